@@ -1,0 +1,216 @@
+#include "classroom/ClassSender.h"
+#include "classroom/ClassServer.h"
+#include "records/Outbox.h"
+#include "support/PgServer.h"
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimeZone>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+// The tests restart the server (fork and exec through QProcess) while senders' threads run; under
+// ThreadSanitizer, which otherwise ends a program that forks with threads running.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+GameRecord Game(int n, int total = 27) {
+    GameRecord game;
+    game.mode = GameMode::Level;
+    game.level = 1 + n % 10;
+    game.started = QDateTime(QDate(2026, 12, 8), QTime(9, 0), QTimeZone(3600)).addSecs(60 * n);
+    game.ended = game.started.addSecs(30);
+    game.passed = true;
+    game.total = total;
+    game.attempts = {AttemptRecord{1, 1, 10000, AttemptEnd::Level, 1.2f, 27.4f, 200, 1200, {{100, 3.0f, -1.0f, 0.0f}}}};
+    game.attemptCount = 1;
+    return game;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// One server for the suite; each test its own database, set up as a coach would, and a PC's login.
+class ClassServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new CPgServer;
+        if (!s_server->Start(&s_why)) {
+            delete s_server;
+            s_server = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        if (s_server == nullptr)
+            GTEST_SKIP() << qPrintable(s_why);
+        m_database = QStringLiteral("class_%1").arg(++s_count);
+        ASSERT_TRUE(s_server->Psql(QStringLiteral("CREATE DATABASE %1").arg(m_database)));
+        CClassConnection admin(s_server->Connection(QStringLiteral("aviluma_admin"), m_database));
+        QString why;
+        ASSERT_TRUE(admin.Open(&why)) << qPrintable(why);
+        ASSERT_TRUE(admin.Init(&why)) << qPrintable(why);
+        s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'room1') "
+                                      "THEN CREATE ROLE room1 LOGIN IN ROLE aviluma_pc; END IF; END $$"));
+        m_settings = {s_server->Connection(QStringLiteral("room1"), m_database), QStringLiteral("3班"),
+                      QStringLiteral("A07")};
+    }
+    QString Count(const QString& what = QStringLiteral("count(*)")) const {
+        return s_server->Psql(QStringLiteral("SELECT %1 FROM games").arg(what), m_database).value_or(QStringLiteral("?"));
+    }
+    void Queue(int games, int from = 0) {
+        for (int n = from; n < from + games; ++n)
+            ASSERT_FALSE(WriteOutboxGame(Game(n), m_settings, QStringLiteral("张三")).isEmpty());
+    }
+
+    static inline CPgServer* s_server = nullptr;
+    static inline QString s_why;
+    static inline int s_count = 0;
+    CProgramFolder m_folder;
+    QString m_database;
+    ClassSettings m_settings;
+};
+
+TEST(ClassConnection, ConnectionTextsReadAsLibpqReadsThemAndNeverHoldAPassword) {
+    const auto parsed = ParseConnection(QStringLiteral("host=10.0.0.2 port=5433 dbname='class room' user=pc\\1"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->at(QStringLiteral("dbname")), QStringLiteral("class room"));
+    EXPECT_EQ(parsed->at(QStringLiteral("port")), QStringLiteral("5433"));
+    const auto uri = ParseConnection(QStringLiteral("postgresql://pc@server:6000/league?sslmode=require"));
+    ASSERT_TRUE(uri);
+    EXPECT_EQ(uri->at(QStringLiteral("host")), QStringLiteral("server"));
+    EXPECT_EQ(uri->at(QStringLiteral("dbname")), QStringLiteral("league"));
+    EXPECT_EQ(uri->at(QStringLiteral("sslmode")), QStringLiteral("require"));
+    QString why;
+    EXPECT_FALSE(ParseConnection(QStringLiteral("host=a password=secret"), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc:secret@server/db"), &why));
+    EXPECT_FALSE(ParseConnection(QStringLiteral("host"), &why));
+}
+
+// A PC inserts games and nothing else; a game sent twice is there once; a total its attempts do not
+// add up to is refused; init again changes nothing.
+TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
+    CClassConnection admin(s_server->Connection(QStringLiteral("aviluma_admin"), m_database));
+    QString why;
+    ASSERT_TRUE(admin.Open(&why));
+    EXPECT_TRUE(admin.Init(&why)) << qPrintable(why);
+
+    Queue(1);
+    const std::optional<OutboxGame> queued = ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
+    ASSERT_TRUE(queued);
+    CClassConnection pc(m_settings.connection);
+    ASSERT_TRUE(pc.Open(&why)) << qPrintable(why);
+    EXPECT_EQ(pc.Send(*queued, &why), CClassConnection::Upload::Sent) << qPrintable(why);
+    EXPECT_EQ(pc.Send(*queued, &why), CClassConnection::Upload::Sent) << qPrintable(why);
+    EXPECT_EQ(Count(), QStringLiteral("1"));
+    EXPECT_EQ(Count(QStringLiteral("class || '|' || seat || '|' || player || '|' || mode || '|' || total || '|' || "
+                                   "jsonb_array_length(attempts)")),
+              QStringLiteral("3班|A07|张三|level|27|1"));
+
+    QSqlQuery query(pc.Database());
+    EXPECT_FALSE(query.exec(QStringLiteral("UPDATE games SET total = 99")));
+    EXPECT_TRUE(query.lastError().databaseText().contains(QLatin1String("permission denied")));
+    EXPECT_FALSE(query.exec(QStringLiteral("DELETE FROM games")));
+    EXPECT_EQ(Count(), QStringLiteral("1"));
+
+    OutboxGame forged = *queued;
+    forged.id = QStringLiteral("8b1f6a52-3c59-4a8e-9a3e-2f2f1d7c0a11");
+    forged.game.total = 99;
+    EXPECT_EQ(pc.Send(forged, &why), CClassConnection::Upload::Refused);
+    EXPECT_EQ(Count(), QStringLiteral("1"));
+}
+
+// 50 games sent while the server is killed and started again at random moments: each arrives once,
+// in the order played, and the outbox ends empty.
+TEST_F(ClassServer, EveryGameArrivesOnceThroughKilledAndRestartedServers) {
+    Queue(50);
+    CClassSender sender(m_settings, {}, 20ms);
+    std::mt19937 random(7);
+    for (int kill = 0; kill < 5; ++kill) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
+        s_server->Kill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
+        ASSERT_TRUE(s_server->Restart());
+        sender.Wake();
+    }
+    ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 60s)) << OutboxFiles().size() << " left";
+    EXPECT_EQ(Count(QStringLiteral("count(*) || '|' || count(DISTINCT id)")), QStringLiteral("50|50"));
+    // Sent one at a time, oldest first: received in the order played.
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) FROM (SELECT started < lag(started) OVER (ORDER BY "
+                                            "received, started) AS back FROM games) s WHERE back"),
+                             m_database)
+                  .value_or(QStringLiteral("?")),
+              QStringLiteral("0"));
+}
+
+// The server down for 20 games: the status says so and keeps them; once it is up they all arrive.
+// Two senders on one outbox (two games started on one data folder) add none twice.
+TEST_F(ClassServer, GamesWaitForAServerThatIsDownAndTwoSendersAddNoneTwice) {
+    s_server->Stop();
+    Queue(20);
+    {
+        CClassSender first(m_settings, {}, 20ms);
+        CClassSender second(m_settings, {}, 20ms);
+        ASSERT_TRUE(WaitUntil([&] { return !first.Status().lastError.isEmpty(); }, 20s));
+        EXPECT_EQ(first.Status().waiting, 20);
+        EXPECT_FALSE(first.Status().connected);
+        EXPECT_EQ(first.Status().lastError, QStringLiteral("连不上服务器：请检查地址、端口和网络。"));
+        EXPECT_EQ(OutboxFiles().size(), 20);
+        ASSERT_TRUE(s_server->Restart());
+        ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 60s));
+        EXPECT_TRUE(WaitUntil([&] { return first.Status().lastError.isEmpty() || second.Status().lastError.isEmpty(); }, 5s));
+    }
+    EXPECT_EQ(Count(QStringLiteral("count(*) || '|' || count(DISTINCT id)")), QStringLiteral("20|20"));
+}
+
+// What a coach reads for the usual mistakes; nothing is sent and the outbox keeps the game.
+TEST_F(ClassServer, WrongSettingsAreToldPlainlyAndTheGameWaits) {
+    Queue(1);
+    const std::optional<OutboxGame> queued = ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
+    ASSERT_TRUE(queued);
+    QString why;
+    CClassConnection noDatabase(s_server->Connection(QStringLiteral("room1"), QStringLiteral("no_such_class")));
+    EXPECT_FALSE(noDatabase.Open(&why));
+    EXPECT_EQ(why, QStringLiteral("服务器上没有这个数据库。"));
+    CClassConnection noUser(s_server->Connection(QStringLiteral("nobody_here"), m_database));
+    EXPECT_FALSE(noUser.Open(&why));
+    EXPECT_EQ(why, QStringLiteral("服务器上没有这个用户。"));
+
+    CClassConnection notOurs(s_server->Connection(QStringLiteral("aviluma_admin"), QStringLiteral("postgres")));
+    ASSERT_TRUE(notOurs.Open(&why));
+    EXPECT_EQ(notOurs.Send(*queued, &why), CClassConnection::Upload::Failed);
+    EXPECT_EQ(why, QStringLiteral("这个数据库还没有为 Aviluma 设置：请教练运行 aviluma-class init。"));
+
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(kClassSchemaVersion + 1), m_database));
+    CClassConnection newer(m_settings.connection);
+    ASSERT_TRUE(newer.Open(&why));
+    EXPECT_EQ(newer.Send(*queued, &why), CClassConnection::Upload::Failed);
+    EXPECT_TRUE(why.contains(QStringLiteral("比本程序新"))) << qPrintable(why);
+    EXPECT_EQ(Count(), QStringLiteral("0"));
+    EXPECT_EQ(OutboxFiles().size(), 1);
+}
+
+} // namespace
