@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,6 +115,25 @@ TEST(ClassConnection, ConnectionTextsReadAsLibpqReadsThemAndNeverHoldAPassword) 
     EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
     EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc:secret@server/db"), &why));
     EXPECT_FALSE(ParseConnection(QStringLiteral("host"), &why));
+}
+
+// A password the "班级" dialog keeps goes to libpq's own file, private, one entry per server and login.
+TEST(ClassConnection, APasswordIsKeptInPgpassOnlyAndReplacedNotRepeated) {
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral(".pgpass"));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("elsewhere:5432:db:u:keep\n");
+    other.close();
+    QString why;
+    const QString connection = QStringLiteral("host=10.0.0.2 dbname=league user=room1");
+    ASSERT_TRUE(StorePassword(path, connection, QStringLiteral("old"), &why)) << qPrintable(why);
+    ASSERT_TRUE(StorePassword(path, connection, QStringLiteral("a:b\\c"), &why)) << qPrintable(why);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("elsewhere:5432:db:u:keep\n10.0.0.2:5432:league:room1:a\\:b\\\\c\n"));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_FALSE(StorePassword(path, QStringLiteral("host=a password=x"), QStringLiteral("p"), &why));
 }
 
 // A PC inserts games and nothing else; a game sent twice is there once; a total its attempts do not
