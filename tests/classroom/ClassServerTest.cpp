@@ -6,7 +6,9 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Translation.h"
 #include "platform/UiThread.h"
+#include "platform/LocalClock.h"
 #include "records/Outbox.h"
+#include "records/Players.h"
 #include "records/ScoreSheet.h"
 #include "sim/DroneWindow.h"
 #include "sim/FlightLoop.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QUuid>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -45,6 +52,9 @@
 #include <chrono>
 #include <random>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The tests restart the server (fork and exec through QProcess) while senders' threads run; under
 // ThreadSanitizer, which otherwise ends a program that forks with threads running.
@@ -56,28 +66,43 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A game as the PC records it. A level: three attempts at the level's difficulty, passed. Wild and
+// endless (competition): attempts that score until the total is reached, then one that fails.
 GameRecord Game(int n, int total = 27, GameMode mode = GameMode::Level) {
     GameRecord game;
     game.mode = mode;
     game.level = mode == GameMode::Level ? 1 + n % 10 : 0;
+    if (mode != GameMode::Level)
+        game.playType = PlayType::Competition;
     game.started = QDateTime(QDate(2026, 12, 8), QTime(9, 0), QTimeZone(3600)).addSecs(60 * n);
     game.ended = game.started.addSecs(30);
-    game.passed = true;
     game.total = total;
-    game.attempts = {AttemptRecord{1, 1, 10000, AttemptEnd::Level, 1.2f, static_cast<float>(total) + 0.4f, 200, 1200,
-                                   {{100, 3.0f, -1.0f, 0.0f}}}};
-    game.attemptCount = 1;
-    return game;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
+    const auto attempt = [&game](int difficulty, float points) {
+        game.attempts.push_back({static_cast<int>(game.attempts.size()) + 1, difficulty,
+                                 kDifficultyTable[static_cast<std::size_t>(difficulty - 1)].budgetMs,
+                                 points > 0 ? AttemptEnd::Level : AttemptEnd::OutOfTime, 1.2f, points, 200, 1200,
+                                 {{100, 3.0f, -1.0f, 0.0f}}});
+    };
+    const auto difficulty = [&] {
+        return mode == GameMode::Wild ? static_cast<int>(game.attempts.size()) / 3 + 1
+               : mode == GameMode::Level ? game.level
+                                         : 10;
+    };
+    if (mode == GameMode::Level) {
+        game.passed = true;
+        for (int a = 0; a < kAttemptsPerLevel; ++a)
+            attempt(game.level, (static_cast<float>(total) + 0.4f) / kAttemptsPerLevel);
+    } else {
+        for (float left = static_cast<float>(total) + 0.4f; left > 0;) {
+            const int d = difficulty();
+            const float points = std::min(static_cast<float>(kDifficultyTable[static_cast<std::size_t>(d - 1)].MostPoints()), left);
+            attempt(d, points);
+            left -= points;
+        }
+        attempt(difficulty(), 0.0f);
     }
-    return true;
+    game.attemptCount = static_cast<int>(game.attempts.size());
+    return game;
 }
 
 // One server for the suite; each test its own database, set up as a coach would, and a PC's login.
@@ -97,23 +122,38 @@ protected:
     void SetUp() override {
         if (s_server == nullptr)
             GTEST_SKIP() << qPrintable(s_why);
-        m_database = QStringLiteral("class_%1").arg(++s_count);
-        ASSERT_TRUE(s_server->Psql(QStringLiteral("CREATE DATABASE %1").arg(m_database)));
-        CClassConnection admin(s_server->Connection(QStringLiteral("aviluma_admin"), m_database));
+        // As the README sets a school up: the coach's everyday login (createuser), a database of the
+        // server's administrator (createdb), the schema and roles made by that administrator, and
+        // one login for the PCs of each class.
+        m_database = NewDatabase();
         QString why;
-        ASSERT_TRUE(admin.Open(&why)) << qPrintable(why);
-        ASSERT_TRUE(admin.Init(&why)) << qPrintable(why);
-        s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'room1') "
-                                      "THEN CREATE ROLE room1 LOGIN IN ROLE aviluma_pc; END IF; END $$"));
+        {
+            CClassConnection admin(Admin());
+            ASSERT_TRUE(admin.Open(&why)) << qPrintable(why);
+            ASSERT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
+            ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room1"), QStringLiteral("3班"), &why)) << qPrintable(why);
+        }
         m_settings = {s_server->Connection(QStringLiteral("room1"), m_database), QStringLiteral("3班"),
                       QStringLiteral("A07")};
     }
+    // A database of its own, and the coach's login when the cluster has none yet.
+    QString NewDatabase() const {
+        const QString name = QStringLiteral("class_%1").arg(++s_count);
+        EXPECT_TRUE(s_server->Psql(QStringLiteral("CREATE DATABASE %1").arg(name)));
+        s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'coach') "
+                                      "THEN CREATE ROLE coach LOGIN; END IF; END $$"));
+        return name;
+    }
+    QString Admin(const QString& database = {}) const {
+        return s_server->Connection(QStringLiteral("aviluma_admin"), database.isEmpty() ? m_database : database);
+    }
+    QString Coach() const { return s_server->Connection(QStringLiteral("coach"), m_database); }
     QString Count(const QString& what = QStringLiteral("count(*)")) const {
         return s_server->Psql(QStringLiteral("SELECT %1 FROM games").arg(what), m_database).value_or(QStringLiteral("?"));
     }
-    void Queue(int games, int from = 0) {
+    void Queue(int games, int from = 0, const std::optional<Player>& player = std::nullopt) {
         for (int n = from; n < from + games; ++n)
-            ASSERT_FALSE(WriteOutboxGame(Game(n), m_settings, QStringLiteral("张三")).isEmpty());
+            ASSERT_FALSE(WriteOutboxGame(Game(n), m_settings, player).isEmpty());
     }
 
     static inline CPgServer* s_server = nullptr;
@@ -138,6 +178,8 @@ TEST(ClassConnection, ConnectionTextsReadAsLibpqReadsThemAndNeverHoldAPassword) 
     EXPECT_FALSE(ParseConnection(QStringLiteral("host=a password=secret"), &why));
     EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
     EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc:secret@server/db"), &why));
+    EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc@server/db?sslmode=require&pass%77ord=secret"), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
     EXPECT_FALSE(ParseConnection(QStringLiteral("host"), &why));
 }
 
@@ -163,12 +205,12 @@ TEST(ClassConnection, APasswordIsKeptInPgpassOnlyAndReplacedNotRepeated) {
 // A PC inserts games and nothing else; a game sent twice is there once; a total its attempts do not
 // add up to is refused; init again changes nothing.
 TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
-    CClassConnection admin(s_server->Connection(QStringLiteral("aviluma_admin"), m_database));
+    CClassConnection admin(Admin());
     QString why;
     ASSERT_TRUE(admin.Open(&why));
-    EXPECT_TRUE(admin.Init(&why)) << qPrintable(why);
+    EXPECT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
 
-    Queue(1);
+    Queue(1, 0, AddPlayer(QStringLiteral("张三"), &why));
     const std::optional<OutboxGame> queued = ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
     ASSERT_TRUE(queued);
     CClassConnection pc(m_settings.connection);
@@ -178,7 +220,7 @@ TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
     EXPECT_EQ(Count(), QStringLiteral("1"));
     EXPECT_EQ(Count(QStringLiteral("class || '|' || seat || '|' || player || '|' || mode || '|' || total || '|' || "
                                    "jsonb_array_length(attempts)")),
-              QStringLiteral("3班|A07|张三|level|27|1"));
+              QStringLiteral("3班|A07|张三|level|27|3"));
 
     QSqlQuery query(pc.Database());
     EXPECT_FALSE(query.exec(QStringLiteral("UPDATE games SET total = 99")));
@@ -189,9 +231,7 @@ TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
     // Only a coach removes a game, with a reason, and it is kept.
     EXPECT_FALSE(pc.RemoveGame(queued->id, QStringLiteral("test"), &why));
     EXPECT_EQ(why, QStringLiteral("这个用户没有权限：上传成绩需要 aviluma_pc 角色，删除成绩需要 aviluma_coach 角色。"));
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'coach') "
-                                              "THEN CREATE ROLE coach LOGIN IN ROLE aviluma_coach; END IF; END $$")));
-    CClassConnection coach(s_server->Connection(QStringLiteral("coach"), m_database));
+    CClassConnection coach(Coach());
     ASSERT_TRUE(coach.Open(&why)) << qPrintable(why);
     EXPECT_FALSE(coach.RemoveGame(queued->id, QStringLiteral(" "), &why));
     ASSERT_TRUE(coach.RemoveGame(queued->id, QStringLiteral("飞错了座位"), &why)) << qPrintable(why);
@@ -212,14 +252,42 @@ TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
     EXPECT_EQ(Count(), QStringLiteral("0"));
 }
 
-// A coach who gives each class its own login: it reads and sends the games of its class only, while
-// a shared PC login still sees every class.
-TEST_F(ClassServer, AClassLoginSeesAndSendsOnlyItsOwnClass) {
-    CClassConnection admin(s_server->Connection(QStringLiteral("aviluma_admin"), m_database));
+// A plain INSERT of a game as the game sends it, with some columns said otherwise.
+QString InsertGame(const std::map<QString, QString>& instead = {}) {
+    std::map<QString, QString> columns{
+        {QStringLiteral("id"), QStringLiteral("gen_random_uuid()")},
+        {QStringLiteral("class"), QStringLiteral("'3班'")},
+        {QStringLiteral("mode"), QStringLiteral("'level'")},
+        {QStringLiteral("level"), QStringLiteral("1")},
+        {QStringLiteral("started"), QStringLiteral("now() - interval '1 minute'")},
+        {QStringLiteral("ended"), QStringLiteral("now()")},
+        {QStringLiteral("game_end"), QStringLiteral("'finished'")},
+        {QStringLiteral("result"), QStringLiteral("'passed'")},
+        {QStringLiteral("total"), QStringLiteral("27")},
+        {QStringLiteral("attempts"), QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},
+            {"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},
+            {"attempt":3,"difficulty":1,"budget_ms":10000,"points":9.5}]')")}};
+    for (const auto& [column, value] : instead)
+        columns[column] = value;
+    QStringList names, values;
+    for (const auto& [column, value] : columns) {
+        names << column;
+        values << value;
+    }
+    return QStringLiteral("INSERT INTO games (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+// Each class its own login: it reads and sends the games of its class only, whatever role its session
+// takes; a login no coach gave a class sees and sends nothing; a login of every class is made so.
+TEST_F(ClassServer, AClassLoginReadsAndWritesItsClassOnlyWhateverRoleItSets) {
+    CClassConnection admin(Admin());
     QString why;
     ASSERT_TRUE(admin.Open(&why));
     ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room3"), QStringLiteral("3班"), &why)) << qPrintable(why);
     ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("Room \"4\""), QStringLiteral("4班"), &why)) << qPrintable(why);
+    ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("league"), std::nullopt, &why)) << qPrintable(why);
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                                              "'stray') THEN CREATE ROLE stray LOGIN IN ROLE aviluma_pc; END IF; END $$")));
     Queue(1);
     m_settings.className = QStringLiteral("4班");
     Queue(1, 1);
@@ -229,7 +297,9 @@ TEST_F(ClassServer, AClassLoginSeesAndSendsOnlyItsOwnClass) {
     ASSERT_TRUE(third && fourth);
     CClassConnection room3(s_server->Connection(QStringLiteral("room3"), m_database));
     CClassConnection room4(s_server->Connection(QStringLiteral("Room \"4\""), m_database));
-    ASSERT_TRUE(room3.Open(&why) && room4.Open(&why)) << qPrintable(why);
+    CClassConnection stray(s_server->Connection(QStringLiteral("stray"), m_database));
+    CClassConnection league(s_server->Connection(QStringLiteral("league"), m_database));
+    ASSERT_TRUE(room3.Open(&why) && room4.Open(&why) && stray.Open(&why) && league.Open(&why)) << qPrintable(why);
     EXPECT_EQ(room4.Send(*third, &why), CClassConnection::Upload::Failed);
     EXPECT_EQ(why, QStringLiteral("这个用户只能上传自己班级的成绩：请检查班级名称。"));
     EXPECT_EQ(room3.Send(*third, &why), CClassConnection::Upload::Sent) << qPrintable(why);
@@ -241,11 +311,72 @@ TEST_F(ClassServer, AClassLoginSeesAndSendsOnlyItsOwnClass) {
         ASSERT_TRUE(board) << qPrintable(why);
         EXPECT_EQ(board->recent.size(), games) << qPrintable(className);
     }
-    CClassConnection shared(s_server->Connection(QStringLiteral("room1"), m_database));
-    ASSERT_TRUE(shared.Open(&why));
-    QSqlQuery query(shared.Database());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM games")) && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 2);
+    const auto count = [](CClassConnection& connection) {
+        QSqlQuery query(connection.Database());
+        return query.exec(QStringLiteral("SELECT count(*) FROM games")) && query.next() ? query.value(0).toInt() : -1;
+    };
+    // The role the session sets changes nothing: the login is what the server goes by.
+    QSqlQuery query(room4.Database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SET ROLE aviluma_pc")));
+    EXPECT_FALSE(query.exec(InsertGame()));
+    EXPECT_TRUE(query.lastError().databaseText().contains(QLatin1String("row-level security")))
+        << qPrintable(query.lastError().databaseText());
+    EXPECT_EQ(count(room4), 1);
+    EXPECT_FALSE(query.exec(QStringLiteral("SELECT * FROM class_logins")));
+    EXPECT_TRUE(query.lastError().databaseText().contains(QLatin1String("permission denied")));
+    // No class, nothing; every class, when a coach said so.
+    EXPECT_EQ(count(stray), 0);
+    EXPECT_EQ(stray.Send(*third, &why), CClassConnection::Upload::Failed);
+    EXPECT_FALSE(stray.Check(&why, QStringLiteral("3班")));
+    EXPECT_EQ(why, QStringLiteral("这个登录用户还没有班级，不能上传成绩：请教练运行 aviluma-class login 为它指定班级。"));
+    EXPECT_FALSE(room3.Check(&why, QStringLiteral("4班")));
+    EXPECT_EQ(why, QStringLiteral("这个登录用户只能上传班级“3班”的成绩，本机的班级是“4班”：请检查班级名称。"));
+    EXPECT_TRUE(room3.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
+    EXPECT_EQ(count(league), 2);
+    // A coach who upgrades hears of the logins that now see nothing.
+    QStringList classless;
+    ASSERT_TRUE(admin.Init(QString(), &why, &classless)) << qPrintable(why);
+    EXPECT_TRUE(classless.contains(QStringLiteral("stray")) && !classless.contains(QStringLiteral("room3")))
+        << qPrintable(classless.join(QLatin1Char(',')));
+}
+
+// What no game can produce, sent by a class's own login, is refused with the server's reason; the
+// server, not the PC, says when a game arrived; a name's bidirectional controls are taken out.
+TEST_F(ClassServer, ARowNoGameCanProduceIsRefusedWithTheServersReason) {
+    CClassConnection pc(m_settings.connection);
+    QString why;
+    ASSERT_TRUE(pc.Open(&why)) << qPrintable(why);
+    QSqlQuery query(pc.Database());
+    const QString attempts4 = QStringLiteral(
+        R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},
+        {"attempt":3,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":4,"difficulty":1,"budget_ms":10000,"points":0.5}]')");
+    const std::pair<std::map<QString, QString>, const char*> absurd[] = {
+        {{{QStringLiteral("received"), QStringLiteral("now() + interval '10 years'")}}, "permission denied for table games"},
+        {{{QStringLiteral("total"), QStringLiteral("-500")}}, "a total of -500 points"},
+        {{{QStringLiteral("started"), QStringLiteral("'2099-01-01'")}, {QStringLiteral("ended"), QStringLiteral("'2099-01-01 00:01'")}},
+         "ahead of the server's clock"},
+        {{{QStringLiteral("game_end"), QStringLiteral("'pwned'")}}, "not \"pwned\""},
+        {{{QStringLiteral("play"), QStringLiteral("'pwned'")}}, "neither practice nor competition"},
+        {{{QStringLiteral("result"), QStringLiteral("'pwned'")}}, "only a finished level game has a result"},
+        {{{QStringLiteral("started"), QStringLiteral("now()")}, {QStringLiteral("ended"), QStringLiteral("now() - interval '1 hour'")}},
+         "a game ends after it starts"},
+        {{{QStringLiteral("name"), QStringLiteral("repeat('x', 10000000)")}}, "a name has at most 49 characters"},
+        {{{QStringLiteral("total"), QStringLiteral("99")},
+          {QStringLiteral("attempts"), QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":99.99}]')")},
+          {QStringLiteral("result"), QStringLiteral("'failed'")}},
+         "scores 0 to 10 points, not 99.99"},
+        {{{QStringLiteral("attempts"), attempts4}}, "has no room for 4 attempts"},
+        {{{QStringLiteral("mode"), QStringLiteral("'wild'")}}, "practice or competition, at level 0"},
+    };
+    for (const auto& [instead, reason] : absurd) {
+        EXPECT_FALSE(query.exec(InsertGame(instead))) << reason;
+        EXPECT_TRUE(query.lastError().databaseText().contains(QLatin1String(reason)))
+            << reason << ": " << qPrintable(query.lastError().databaseText());
+    }
+    EXPECT_EQ(Count(), QStringLiteral("0"));
+    ASSERT_TRUE(query.exec(InsertGame({{QStringLiteral("name"), QStringLiteral("'Ann' || chr(8238) || 'evil'")}})))
+        << qPrintable(query.lastError().databaseText());
+    EXPECT_EQ(Count(QStringLiteral("name || '|' || (received <= now())")), QStringLiteral("Annevil|true"));
 }
 
 // 50 games sent while the server is killed and started again at random moments: each arrives once,
@@ -369,7 +500,7 @@ TEST_F(ClassServer, WrongSettingsAreToldPlainlyAndTheGameWaits) {
     EXPECT_EQ(notOurs.Send(*queued, &why), CClassConnection::Upload::Failed);
     EXPECT_EQ(why, QStringLiteral("这个数据库还没有为 Aviluma 设置：请教练运行 aviluma-class init。"));
 
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(kClassSchemaVersion + 1), m_database));
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 1), m_database));
     CClassConnection newer(m_settings.connection);
     ASSERT_TRUE(newer.Open(&why));
     EXPECT_EQ(newer.Send(*queued, &why), CClassConnection::Upload::Failed);
@@ -383,39 +514,32 @@ TEST_F(ClassServer, WrongSettingsAreToldPlainlyAndTheGameWaits) {
 TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     QApplication& app = OffscreenApp();
     (void)app;
-    const auto send = [&](const GameRecord& game, const QString& seat, const QString& player) {
+    QString why;
+    const std::optional<Player> ann = AddPlayer(QStringLiteral("Ann"), &why);
+    // Each seat a PC of its own: the game goes with that PC's seat, whatever its outbox file says.
+    const auto queue = [&](GameRecord game, const QDateTime& started, const std::optional<Player>& player) {
+        game.started = started;
+        game.ended = started.addSecs(30);
+        ASSERT_FALSE(WriteOutboxGame(game, m_settings, player).isEmpty());
+    };
+    const auto sendFrom = [&](const QString& seat) {
         ClassSettings settings = m_settings;
         settings.seat = seat;
-        ASSERT_FALSE(WriteOutboxGame(game, settings, player).isEmpty());
-    };
-    GameRecord old = Game(1, 80);
-    old.started = QDateTime::currentDateTime().addDays(-40);
-    old.ended = old.started.addSecs(30);
-    send(old, QStringLiteral("A01"), QStringLiteral("Ann"));
-    const QDateTime midnight = QDate::currentDate().startOfDay();
-    GameRecord lastNight = Game(1, 70);
-    lastNight.started = midnight.addSecs(-2 * 3600);
-    lastNight.ended = lastNight.started.addSecs(30);
-    send(lastNight, QStringLiteral("A01"), QStringLiteral("Ann"));
-    GameRecord now = Game(1, 40);
-    now.started = std::max(QDateTime::currentDateTime().addSecs(-60), midnight);
-    now.ended = now.started.addSecs(30);
-    send(now, QStringLiteral("A01"), QStringLiteral("Ann"));
-    GameRecord other = now;
-    other.total = 60;
-    other.attempts[0].points = 60.2f;
-    send(other, QStringLiteral("B02"), QStringLiteral("Ann")); // the same student at another PC
-    {
-        CClassSender sender(m_settings, {}, 20ms);
+        CClassSender sender(settings, {}, 20ms);
         ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 20s));
-    }
+    };
+    const QDateTime midnight = QDate::currentDate().startOfDay();
+    const QDateTime aMinuteAgo = std::max(QDateTime::currentDateTime().addSecs(-60), midnight);
+    queue(Game(9, 80), QDateTime::currentDateTime().addDays(-40), ann);
+    queue(Game(9, 70), midnight.addSecs(-2 * 3600), ann);
+    queue(Game(9, 40), aMinuteAgo, ann);
+    sendFrom(QStringLiteral("A01"));
+    queue(Game(9, 60), aMinuteAgo, ann); // the same student at another PC
+    sendFrom(QStringLiteral("B02"));
 
     // No periodic refresh: only the server's notification can bring the new game. The coach's session
     // keeps its server's time zone, far from this PC's: today is still this PC's today.
-    CBoardFeed feed(s_server->Connection(QStringLiteral("aviluma_admin"), m_database) +
-                        QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"),
-                    m_settings.className, 0, 1s);
-    QString why;
+    CBoardFeed feed(Coach() + QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"), m_settings.className, 0, 1s);
     ASSERT_TRUE(feed.Open(&why)) << qPrintable(why);
     ASSERT_EQ(feed.Data().levelBests.size(), 1u) << qPrintable(feed.LastError()); // today: one player, her best
     EXPECT_EQ(feed.Data().levelBests[0].player, QStringLiteral("Ann"));
@@ -427,30 +551,28 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
 
     int changes = 0;
     feed.onChanged = [&] { ++changes; };
-    GameRecord wild = Game(3, 33, GameMode::Wild);
-    wild.started = QDateTime::currentDateTime();
-    wild.ended = wild.started.addSecs(30);
-    send(wild, QStringLiteral("C03"), QString());
+    queue(Game(3, 33, GameMode::Wild), QDateTime::currentDateTime(), std::nullopt);
     QElapsedTimer shown;
     shown.start();
-    CClassSender sender(m_settings, {}, 20ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.Data().wildTop.empty(); }, 10000));
+    ClassSettings c03 = m_settings;
+    c03.seat = QStringLiteral("C03");
+    CClassSender sender(c03, {}, 20ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.Data().wildCompetition.empty(); }, 10000));
     EXPECT_GE(changes, 1);
-    EXPECT_EQ(feed.Data().wildTop[0].player, QStringLiteral("C03")); // no player, no name: the seat
+    EXPECT_EQ(feed.Data().wildCompetition[0].player, QStringLiteral("C03")); // no player, no name: the seat
     EXPECT_EQ(feed.Data().recent.front().mode, QStringLiteral("wild"));
     std::printf("a new game on the board after %lld ms\n", static_cast<long long>(shown.elapsed()));
 
     // As a PC's login, through the row-level security of its class.
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO class_logins VALUES ('room1', '3班')"), m_database));
     const QString plan = s_server->Psql(QStringLiteral("SET ROLE room1; SET enable_seqscan = off; EXPLAIN SELECT * FROM games WHERE "
-                                                       "class = '3班' AND mode = 'wild' ORDER BY total DESC LIMIT 10"),
+                                                       "class = '3班' AND mode = 'wild' AND level = 0 ORDER BY total DESC LIMIT 10"),
                                         m_database)
                              .value_or(QString());
     // With sequential scans priced out, a plan still scanning the table has no index to use.
     EXPECT_TRUE(plan.contains(QLatin1String("Index")) && !plan.contains(QLatin1String("Seq Scan"))) << qPrintable(plan);
     const QByteArray csv = BoardCsv(feed.Data());
-    EXPECT_TRUE(csv.startsWith(SheetBytes(QStringLiteral("榜单,关卡,玩家,总分,座位,开始时间"))));
-    EXPECT_TRUE(csv.contains(SheetBytes(QStringLiteral("狂野模式前十,,C03,33,C03,")).chopped(2)));
+    EXPECT_TRUE(csv.startsWith(SheetBytes(QStringLiteral("榜单,关卡,玩家,总分,座位,开始时间,方式,结束方式"))));
+    EXPECT_TRUE(csv.contains(SheetBytes(QStringLiteral("狂野模式比赛前十,,C03,33,C03,")).chopped(2)));
 
     // A server that stops answering holds a refresh up for the limit only; the board comes back by itself.
     s_server->Pause(true);
@@ -459,21 +581,278 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     s_server->Pause(false);
     feed.Refresh();
     EXPECT_EQ(feed.LastError(), QString());
-    EXPECT_EQ(feed.Data().wildTop.size(), 1u);
+    EXPECT_EQ(feed.Data().wildCompetition.size(), 1u);
 
     // All the games of a period, one line each, in the order played.
-    CClassConnection coach(s_server->Connection(QStringLiteral("aviluma_admin"), m_database) +
-                           QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"));
+    CClassConnection coach(Coach() + QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"));
     ASSERT_TRUE(coach.Open(&why));
     const std::optional<QByteArray> today = GamesCsv(coach, m_settings.className, BoardPeriod::Today, &why);
     ASSERT_TRUE(today) << qPrintable(why);
     const QList<QByteArray> lines = today->split('\n');
     ASSERT_EQ(lines.size(), 5); // the header, three games, and the end of the last line
     EXPECT_TRUE(lines[0].startsWith(SheetBytes(QStringLiteral("编号,座位,玩家,姓名,模式,关卡,方式,开始时间")).chopped(2)));
-    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",A01,Ann,,闯关,2,,")).chopped(2)));
-    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",B02,Ann,,闯关,2,,")).chopped(2)));
-    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",完成,通过,60,60.2,")).chopped(2)));
+    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",A01,Ann,,闯关,10,,")).chopped(2)));
+    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",B02,Ann,,闯关,10,,")).chopped(2)));
+    EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",完成,通过,60,20.1 20.1 20.1,")).chopped(2)));
     EXPECT_EQ(GamesCsv(coach, m_settings.className, BoardPeriod::All, &why)->count('\n'), 6);
+}
+
+// The board counts what the game counts: a level's best from passed games only, the top tens of
+// finished games, practice apart from competition, within the period on both sides; a game that lost
+// its drone or was closed shows among the recent games only, marked so.
+TEST_F(ClassServer, TheBoardCountsWhatTheGameCounts) {
+    const QDateTime now = std::max(QDateTime::currentDateTime().addSecs(-120), QDate::currentDate().startOfDay());
+    const auto queue = [&](GameRecord game, const std::function<void(GameRecord&)>& change = {}) {
+        game.started = now;
+        game.ended = now.addSecs(30);
+        if (change)
+            change(game);
+        ASSERT_FALSE(WriteOutboxGame(game, m_settings, std::nullopt).isEmpty());
+    };
+    const auto ending = [](GameEnd end, std::optional<bool> passed) {
+        return [end, passed](GameRecord& game) {
+            game.end = end;
+            game.passed = passed;
+            game.attempts.back().points = 0.0f; // cut short, or failed
+            game.total = static_cast<int>(game.attempts[0].points + game.attempts[1].points);
+        };
+    };
+    queue(Game(0, 27), ending(GameEnd::LinkLost, std::nullopt)); // level 1, two attempts scored
+    queue(Game(9, 600), ending(GameEnd::Finished, false));        // level 10 failed at its third
+    queue(Game(2, 80));                                            // level 3 passed
+    queue(Game(0, 33, GameMode::Wild));
+    queue(Game(0, 50, GameMode::Wild), [](GameRecord& game) { game.playType = PlayType::Practice; });
+    queue(Game(0, 600, GameMode::Endless), [](GameRecord& game) { game.end = GameEnd::Closed; });
+    {
+        CClassSender sender(m_settings, {}, 20ms);
+        ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 20s));
+    }
+    // A game a day ahead (a PC clock the server once took): tomorrow's, not today's.
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("SET session_replication_role = replica; ") +
+                                   InsertGame({{QStringLiteral("started"), QStringLiteral("now() + interval '1 day'")},
+                                               {QStringLiteral("ended"), QStringLiteral("now() + interval '1 day'")},
+                                               {QStringLiteral("level"), QStringLiteral("1")}}),
+                               m_database));
+    EXPECT_EQ(Count(), QStringLiteral("7"));
+    CClassConnection coach(Coach());
+    QString why;
+    ASSERT_TRUE(coach.Open(&why)) << qPrintable(why);
+    const std::optional<BoardData> board = ReadBoard(coach, m_settings.className, BoardPeriod::Today, &why);
+    ASSERT_TRUE(board) << qPrintable(why);
+    const auto totals = [](const std::vector<BoardEntry>& entries) {
+        QStringList list;
+        for (const BoardEntry& e : entries)
+            list << QStringLiteral("%1:%2:%3").arg(e.level).arg(e.total).arg(e.end);
+        return list.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(totals(board->levelBests), QStringLiteral("3:80:finished"));
+    EXPECT_EQ(totals(board->wildCompetition), QStringLiteral("0:33:finished"));
+    EXPECT_EQ(totals(board->wildPractice), QStringLiteral("0:50:finished"));
+    EXPECT_EQ(totals(board->endlessCompetition), QString());
+    QStringList recent = totals(board->recent).split(QLatin1Char(' '));
+    recent.sort();
+    EXPECT_EQ(recent.join(QLatin1Char(' ')),
+              QStringLiteral("0:33:finished 0:50:finished 0:600:closed 10:400:finished 1:18:link-lost 3:80:finished"));
+    EXPECT_TRUE(BoardCsv(*board).contains(SheetBytes(QStringLiteral(",18,A07,")).chopped(2)));
+    EXPECT_TRUE(BoardCsv(*board).contains(SheetBytes(QStringLiteral(",,链路中断")).chopped(2)));
+}
+
+// The outbox is the player's own (0700, whatever the umask); a file in it goes as this PC's game (its
+// class, its seat, its player by their name of today), and one no player of this PC flew, or another
+// account's, is set aside and told, never sent.
+TEST_F(ClassServer, EveryQueuedGameGoesAsThisPcsAndAForgedOneIsSetAside) {
+    QString why;
+    const std::optional<Player> ann = AddPlayer(QStringLiteral("Ann"), &why);
+    ASSERT_TRUE(ann) << qPrintable(why);
+    const mode_t umaskBefore = umask(0);
+    Queue(1, 0, ann);
+    umask(umaskBefore);
+    struct stat folder {};
+    ASSERT_EQ(stat(QFile::encodeName(OutboxFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_TRUE(RenamePlayer(*ann, QStringLiteral("Anne"), &why)) << qPrintable(why);
+    // Files that name another class and seat, with no player and with a stranger.
+    const auto forge = [](const QString& name, const QString& player) {
+        const QJsonObject head{{QStringLiteral("outbox"), 1},
+                               {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {QStringLiteral("class"), QStringLiteral("4班")},
+                               {QStringLiteral("seat"), QStringLiteral("Z99")},
+                               {QStringLiteral("pc_player"), player}};
+        QFile file(OutboxFolder() + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n' + GameRecordBytes(Game(4)));
+        return file.fileName();
+    };
+    forge(QStringLiteral("9000000000001-a.jsonl"), QString());
+    if (geteuid() == 0) { // another account's file in the folder: only root can make one here
+        const QString theirs = forge(QStringLiteral("9000000000002-b.jsonl"), QString());
+        ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    }
+    forge(QStringLiteral("9000000000003-c.jsonl"), QStringLiteral("Mallory"));
+    chmod(QFile::encodeName(OutboxFolder()).constData(), 0777);
+    std::mutex mutex;
+    ClassStatus last;
+    {
+        CClassSender sender(m_settings, [&](const ClassStatus& status) {
+            std::lock_guard lock(mutex);
+            last = status;
+        }, 20ms);
+        ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 20s));
+    }
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT string_agg(class || '|' || seat || '|' || player, ' ' ORDER BY "
+                                            "player DESC) FROM games"),
+                             m_database)
+                  .value_or(QString()),
+              QStringLiteral("3班|A07|Anne 3班|A07|"));
+    ASSERT_EQ(stat(QFile::encodeName(OutboxFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    const int setAside = geteuid() == 0 ? 2 : 1;
+    EXPECT_EQ(CountRefusedOutboxGames(), setAside);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(last.setAside, setAside);
+    EXPECT_EQ(last.lastSetAside, QStringLiteral("本机没有玩家“Mallory”，这局不是本机的成绩"));
+    EXPECT_TRUE(ClassStatusText(last).endsWith(QStringLiteral("，%1 局无法上传").arg(setAside)))
+        << qPrintable(ClassStatusText(last));
+}
+
+// A database made by the first release, holding games and a removed one, upgraded one step at a time
+// to today's schema: the games stay, the removed one stays removed, a game in the future is brought
+// back to now. A database of a later version that still takes this game's writes is used; one that
+// does not is refused. A step that fails leaves the steps before it made.
+TEST_F(ClassServer, AFirstReleaseDatabaseUpgradesStepByStep) {
+    const QString old = NewDatabase();
+    QString why;
+    {
+        CClassConnection admin(Admin(old));
+        ASSERT_TRUE(admin.Open(&why));
+        ASSERT_TRUE(admin.Init(QString(), &why, nullptr, 1)) << qPrintable(why);
+    }
+    const QString attempts = QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},
+        {"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":3,"difficulty":1,"budget_ms":10000,"points":9.5}]')");
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("INSERT INTO games (id, class, mode, level, started, ended, game_end, result, total, attempts, "
+                       "received) VALUES "
+                       "('11111111-1111-4111-8111-111111111111', '3班', 'level', 1, now(), now(), 'finished', 'passed', 27, %1, now()), "
+                       "('22222222-2222-4222-8222-222222222222', '3班', 'level', 1, now(), now(), 'finished', 'passed', 27, %1, "
+                       "now() + interval '10 years'); "
+                       "INSERT INTO removed_games (game, reason) SELECT to_jsonb(g), 'wrong seat' FROM games g "
+                       "WHERE id = '11111111-1111-4111-8111-111111111111'; "
+                       "DELETE FROM games WHERE id = '11111111-1111-4111-8111-111111111111'")
+            .arg(attempts),
+        old));
+    CClassConnection admin(Admin(old));
+    ASSERT_TRUE(admin.Open(&why));
+    ASSERT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
+    ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room1"), QStringLiteral("3班"), &why)) << qPrintable(why);
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT string_agg(version || ':' || compatible, ' ' ORDER BY version) "
+                                            "FROM schema_version"), old),
+              QStringLiteral("1:1 2:2 3:3"));
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) || '|' || bool_and(received <= now()) FROM games"), old),
+              QStringLiteral("1|true"));
+    // The removed game, sent again by its PC: skipped.
+    CClassConnection pc(s_server->Connection(QStringLiteral("room1"), old));
+    ASSERT_TRUE(pc.Open(&why) && pc.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
+    QSqlQuery query(pc.Database());
+    ASSERT_TRUE(query.exec(InsertGame({{QStringLiteral("id"), QStringLiteral("'11111111-1111-4111-8111-111111111111'")}})))
+        << qPrintable(query.lastError().databaseText());
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) FROM games"), old), QStringLiteral("1"));
+
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1, %2)")
+                                   .arg(kClassSchemaVersion + 1)
+                                   .arg(kClassSchemaVersion),
+                               old));
+    CClassConnection later(s_server->Connection(QStringLiteral("room1"), old));
+    ASSERT_TRUE(later.Open(&why));
+    EXPECT_TRUE(later.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 2), old));
+    CClassConnection newer(s_server->Connection(QStringLiteral("room1"), old));
+    ASSERT_TRUE(newer.Open(&why));
+    EXPECT_FALSE(newer.Check(&why));
+    EXPECT_EQ(why, QStringLiteral("服务器的版本（%1）比本程序新：请更新 Aviluma。").arg(kClassSchemaVersion + 2));
+
+    // A step in its own transaction, each statement on its own: the second step fails on a function
+    // in the way of one of its later statements, says so, and the first step stays made.
+    const QString blocked = NewDatabase();
+    ASSERT_TRUE(s_server->Psql(QStringLiteral("CREATE FUNCTION aviluma_skip_removed() RETURNS int LANGUAGE sql AS 'SELECT 1'"), blocked));
+    CClassConnection again(Admin(blocked));
+    ASSERT_TRUE(again.Open(&why));
+    EXPECT_FALSE(again.Init(QString(), &why));
+    EXPECT_TRUE(why.contains(QLatin1String("function \"aviluma_skip_removed\" already exists"))) << qPrintable(why);
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT max(version) FROM schema_version"), blocked), QStringLiteral("1"));
+}
+
+// The README's set-up through the program itself: the coach's everyday login cannot make the schema
+// (it says so in the server's words, and who can); the server's administrator makes it and a class's
+// login; the login sends for its class only, and the coach reads the board.
+TEST_F(ClassServer, TheReadmeSetUpWorksThroughTheProgram) {
+    const QString league = NewDatabase();
+    const auto run = [](const QStringList& arguments, QString* output) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(AVILUMA_CLASS_PROGRAM), arguments + QStringList{QStringLiteral("--lang"), QStringLiteral("en")});
+        tool.waitForFinished(60000);
+        *output = QString::fromUtf8(tool.readAll());
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    const QString admin = Admin(league);
+    const QString coach = s_server->Connection(QStringLiteral("coach"), league);
+    const QString room5 = s_server->Connection(QStringLiteral("room5"), league);
+    QString output;
+    EXPECT_EQ(run({QStringLiteral("init"), coach}, &output), 1);
+    EXPECT_TRUE(output.contains(QLatin1String("permission denied for schema public")) &&
+                output.contains(QLatin1String("sudo -u postgres aviluma-class init")))
+        << qPrintable(output);
+    EXPECT_EQ(run({QStringLiteral("init"), admin, QStringLiteral("--coach"), QStringLiteral("coach")}, &output), 0)
+        << qPrintable(output);
+    EXPECT_EQ(run({QStringLiteral("login"), admin, QStringLiteral("--login"), QStringLiteral("room5"),
+                   QStringLiteral("--class"), QStringLiteral("5班")},
+                  &output),
+              0)
+        << qPrintable(output);
+    EXPECT_TRUE(output.contains(QLatin1String("sudo -u postgres psql -c '\\password room5'"))) << qPrintable(output);
+    EXPECT_EQ(run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
+        << qPrintable(output);
+    EXPECT_EQ(run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("6班")}, &output), 1);
+    EXPECT_EQ(run({QStringLiteral("export"), coach, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
+        << qPrintable(output);
+}
+
+// Games queued in one millisecond go in the order they were played.
+TEST(ClassOutbox, GamesQueuedInOneMillisecondKeepTheirOrder) {
+    CProgramFolder folder;
+    SetLocalTimeSource([] { return QDateTime(QDate(2026, 12, 9), QTime(10, 0)); });
+    const auto realClock = qScopeGuard([] { SetLocalTimeSource({}); });
+    QStringList queued, read;
+    for (int n = 0; n < 20; ++n)
+        queued << ReadOutboxGame(WriteOutboxGame(Game(n), {QStringLiteral("host=x"), QStringLiteral("3班"), {}}, std::nullopt))->id;
+    for (const QString& name : OutboxFiles())
+        read << ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + name)->id;
+    EXPECT_EQ(read, queued);
+}
+
+// A server that stays away is tried again after one second, then twice as long each time, never
+// more than a minute apart.
+TEST(ClassSenderRetries, BackOffToAMinute) {
+    CProgramFolder folder;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nothing listens there now: every connection is refused at once
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> waits;
+    CClassSender sender({QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port), QStringLiteral("3班"), {}},
+                        {}, CClassSender::kFirstRetry, CClassSender::kCallLimit, [&](std::chrono::milliseconds wait) {
+                            std::lock_guard lock(mutex);
+                            waits.push_back(wait);
+                        });
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return waits.size() >= 9;
+    }, 30s));
+    sender.Stop();
+    std::lock_guard lock(mutex);
+    waits.resize(9);
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s, 60s}));
 }
 
 // What window shows in words, in each of its layouts: its title, labels, buttons, boxes, lists and

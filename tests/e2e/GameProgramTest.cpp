@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -140,6 +141,35 @@ TEST(GameProgram, ASecondAccountOnTheSameDataFolderIsToldAndDoesNotStart) {
     EXPECT_EQ(first.state(), QProcess::Running);
     kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(10000));
+}
+
+// A password given with --class-server is refused, and goes nowhere: neither into class.cfg nor any
+// other file of the data folder.
+TEST(GameProgram, AClassServerWithAPasswordIsRefusedAndNothingIsSaved) {
+    QTemporaryDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); // it would start
+    environment.insert(QStringLiteral("HOME"), data.path());
+    for (const QString& connection : {QStringLiteral("host=10.0.0.2 dbname=league user=room1 password=Xyzzy42"),
+                                      QStringLiteral("postgresql://room1:Xyzzy42@10.0.0.2/league"),
+                                      QStringLiteral("postgresql://room1@10.0.0.2/league?password=Xyzzy42")}) {
+        QProcess game;
+        game.setProcessEnvironment(environment);
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        game.start(QStringLiteral(AVILUMA_GAME_PROGRAM),
+                   {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--class-server"), connection,
+                    QStringLiteral("--class"), QStringLiteral("3班"), QStringLiteral("--lang"), QStringLiteral("en")});
+        ASSERT_TRUE(game.waitForFinished(10000));
+        EXPECT_EQ(game.exitCode(), 2) << qPrintable(connection);
+        EXPECT_TRUE(game.readAll().contains("~/.pgpass")) << qPrintable(connection);
+    }
+    QDirIterator files(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("Xyzzy42")) << qPrintable(file.fileName());
+    }
+    EXPECT_FALSE(QFile::exists(data.filePath(QStringLiteral("Data/class.cfg"))));
 }
 
 } // namespace
