@@ -4,11 +4,12 @@
 #include "classroom/ClassLink.h"
 #include "classroom/ClassSender.h"
 #include "platform/DialogTemplate.h"
+#include "platform/LocalClock.h"
 #include "platform/Translation.h"
 #include "platform/UiThread.h"
-#include "platform/LocalClock.h"
 #include "records/Outbox.h"
 #include "records/Players.h"
+#include "records/SaveFailures.h"
 #include "records/ScoreSheet.h"
 #include "sim/DroneWindow.h"
 #include "sim/FlightLoop.h"
@@ -31,11 +32,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QPushButton>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -43,14 +46,12 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTcpServer>
-#include <QUuid>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimeZone>
 #include <QToolTip>
+#include <QUuid>
 
 #include <chrono>
 #include <random>
@@ -81,13 +82,18 @@ GameRecord Game(int n, int total = 27, GameMode mode = GameMode::Level) {
     game.ended = game.started.addSecs(30);
     game.total = total;
     const auto attempt = [&game](int difficulty, float points) {
-        game.attempts.push_back({static_cast<int>(game.attempts.size()) + 1, difficulty,
+        game.attempts.push_back({static_cast<int>(game.attempts.size()) + 1,
+                                 difficulty,
                                  kDifficultyTable[static_cast<std::size_t>(difficulty - 1)].budgetMs,
-                                 points > 0 ? AttemptEnd::Level : AttemptEnd::OutOfTime, 1.2f, points, 200, 1200,
+                                 points > 0 ? AttemptEnd::Level : AttemptEnd::OutOfTime,
+                                 1.2f,
+                                 points,
+                                 200,
+                                 1200,
                                  {{100, 3.0f, -1.0f, 0.0f}}});
     };
     const auto difficulty = [&] {
-        return mode == GameMode::Wild ? static_cast<int>(game.attempts.size()) / 3 + 1
+        return mode == GameMode::Wild    ? static_cast<int>(game.attempts.size()) / 3 + 1
                : mode == GameMode::Level ? game.level
                                          : 10;
     };
@@ -98,7 +104,8 @@ GameRecord Game(int n, int total = 27, GameMode mode = GameMode::Level) {
     } else {
         for (float left = static_cast<float>(total) + 0.4f; left > 0;) {
             const int d = difficulty();
-            const float points = std::min(static_cast<float>(kDifficultyTable[static_cast<std::size_t>(d - 1)].MostPoints()), left);
+            const float points = std::min(
+                static_cast<float>(kDifficultyTable[static_cast<std::size_t>(d - 1)].MostPoints()), left);
             attempt(d, points);
             left -= points;
         }
@@ -134,7 +141,8 @@ protected:
             CClassConnection admin(Admin());
             ASSERT_TRUE(admin.Open(&why)) << qPrintable(why);
             ASSERT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
-            ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room1"), QStringLiteral("3班"), &why)) << qPrintable(why);
+            ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room1"), QStringLiteral("3班"), &why))
+                << qPrintable(why);
         }
         m_settings = {s_server->Connection(QStringLiteral("room1"), m_database), QStringLiteral("3班"),
                       QStringLiteral("A07")};
@@ -143,16 +151,19 @@ protected:
     QString NewDatabase() const {
         const QString name = QStringLiteral("class_%1").arg(++s_count);
         EXPECT_TRUE(s_server->Psql(QStringLiteral("CREATE DATABASE %1").arg(name)));
-        s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'coach') "
-                                      "THEN CREATE ROLE coach LOGIN; END IF; END $$"));
+        s_server->Psql(
+            QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'coach') "
+                           "THEN CREATE ROLE coach LOGIN; END IF; END $$"));
         return name;
     }
     QString Admin(const QString& database = {}) const {
-        return s_server->Connection(QStringLiteral("aviluma_admin"), database.isEmpty() ? m_database : database);
+        return s_server->Connection(QStringLiteral("aviluma_admin"),
+                                    database.isEmpty() ? m_database : database);
     }
     QString Coach() const { return s_server->Connection(QStringLiteral("coach"), m_database); }
     QString Count(const QString& what = QStringLiteral("count(*)")) const {
-        return s_server->Psql(QStringLiteral("SELECT %1 FROM games").arg(what), m_database).value_or(QStringLiteral("?"));
+        return s_server->Psql(QStringLiteral("SELECT %1 FROM games").arg(what), m_database)
+            .value_or(QStringLiteral("?"));
     }
     void Queue(int games, int from = 0, const std::optional<Player>& player = std::nullopt) {
         for (int n = from; n < from + games; ++n)
@@ -168,7 +179,8 @@ protected:
 };
 
 TEST(ClassConnection, ConnectionTextsReadAsLibpqReadsThemAndNeverHoldAPassword) {
-    const auto parsed = ParseConnection(QStringLiteral("host=10.0.0.2 port=5433 dbname='class room' user=pc\\1"));
+    const auto parsed =
+        ParseConnection(QStringLiteral("host=10.0.0.2 port=5433 dbname='class room' user=pc\\1"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->at(QStringLiteral("dbname")), QStringLiteral("class room"));
     EXPECT_EQ(parsed->at(QStringLiteral("port")), QStringLiteral("5433"));
@@ -181,7 +193,8 @@ TEST(ClassConnection, ConnectionTextsReadAsLibpqReadsThemAndNeverHoldAPassword) 
     EXPECT_FALSE(ParseConnection(QStringLiteral("host=a password=secret"), &why));
     EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
     EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc:secret@server/db"), &why));
-    EXPECT_FALSE(ParseConnection(QStringLiteral("postgresql://pc@server/db?sslmode=require&pass%77ord=secret"), &why));
+    EXPECT_FALSE(
+        ParseConnection(QStringLiteral("postgresql://pc@server/db?sslmode=require&pass%77ord=secret"), &why));
     EXPECT_TRUE(why.contains(QStringLiteral("~/.pgpass")));
     EXPECT_FALSE(ParseConnection(QStringLiteral("host"), &why));
 }
@@ -200,8 +213,11 @@ TEST(ClassConnection, APasswordIsKeptInPgpassOnlyAndReplacedNotRepeated) {
     ASSERT_TRUE(StorePassword(path, connection, QStringLiteral("a:b\\c"), &why)) << qPrintable(why);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("elsewhere:5432:db:u:keep\n10.0.0.2:5432:league:room1:a\\:b\\\\c\n"));
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(file.readAll(),
+              QByteArray("elsewhere:5432:db:u:keep\n10.0.0.2:5432:league:room1:a\\:b\\\\c\n"));
+    EXPECT_EQ(file.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
     EXPECT_FALSE(StorePassword(path, QStringLiteral("host=a password=x"), QStringLiteral("p"), &why));
 }
 
@@ -214,16 +230,18 @@ TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
     EXPECT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
 
     Queue(1, 0, AddPlayer(QStringLiteral("张三"), &why));
-    const std::optional<OutboxGame> queued = ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
+    const std::optional<OutboxGame> queued =
+        ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
     ASSERT_TRUE(queued);
     CClassConnection pc(m_settings.connection);
     ASSERT_TRUE(pc.Open(&why)) << qPrintable(why);
     EXPECT_EQ(pc.Send(*queued, &why), CClassConnection::Upload::Sent) << qPrintable(why);
     EXPECT_EQ(pc.Send(*queued, &why), CClassConnection::Upload::Sent) << qPrintable(why);
     EXPECT_EQ(Count(), QStringLiteral("1"));
-    EXPECT_EQ(Count(QStringLiteral("class || '|' || seat || '|' || player || '|' || mode || '|' || total || '|' || "
-                                   "jsonb_array_length(attempts)")),
-              QStringLiteral("3班|A07|张三|level|27|3"));
+    EXPECT_EQ(
+        Count(QStringLiteral("class || '|' || seat || '|' || player || '|' || mode || '|' || total || '|' || "
+                             "jsonb_array_length(attempts)")),
+        QStringLiteral("3班|A07|张三|level|27|3"));
 
     QSqlQuery query(pc.Database());
     EXPECT_FALSE(query.exec(QStringLiteral("UPDATE games SET total = 99")));
@@ -233,17 +251,21 @@ TEST_F(ClassServer, APcOnlyAddsGamesOnceEachAndAForgedTotalIsRefused) {
 
     // Only a coach removes a game, with a reason, and it is kept.
     EXPECT_FALSE(pc.RemoveGame(queued->id, QStringLiteral("test"), &why));
-    EXPECT_EQ(why, QStringLiteral("这个用户没有权限：上传成绩需要 aviluma_pc 角色，删除成绩需要 aviluma_coach 角色。"));
+    EXPECT_EQ(why, QStringLiteral(
+                       "这个用户没有权限：上传成绩需要 aviluma_pc 角色，删除成绩需要 aviluma_coach 角色。"));
     CClassConnection coach(Coach());
     ASSERT_TRUE(coach.Open(&why)) << qPrintable(why);
     EXPECT_FALSE(coach.RemoveGame(queued->id, QStringLiteral(" "), &why));
     ASSERT_TRUE(coach.RemoveGame(queued->id, QStringLiteral("飞错了座位"), &why)) << qPrintable(why);
     EXPECT_FALSE(coach.RemoveGame(queued->id, QStringLiteral("again"), &why));
     EXPECT_EQ(Count(), QStringLiteral("0"));
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT reason || '|' || removed_by || '|' || (game->>'total') FROM removed_games"),
-                             m_database)
-                  .value_or(QString()),
-              QStringLiteral("飞错了座位|coach|27"));
+    EXPECT_EQ(
+        s_server
+            ->Psql(QStringLiteral(
+                       "SELECT reason || '|' || removed_by || '|' || (game->>'total') FROM removed_games"),
+                   m_database)
+            .value_or(QString()),
+        QStringLiteral("飞错了座位|coach|27"));
     // A PC that sends it again does not bring it back.
     ASSERT_EQ(pc.Send(*queued, &why), CClassConnection::Upload::Sent);
     EXPECT_EQ(Count(), QStringLiteral("0"));
@@ -267,7 +289,8 @@ QString InsertGame(const std::map<QString, QString>& instead = {}) {
         {QStringLiteral("game_end"), QStringLiteral("'finished'")},
         {QStringLiteral("result"), QStringLiteral("'passed'")},
         {QStringLiteral("total"), QStringLiteral("27")},
-        {QStringLiteral("attempts"), QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},
+        {QStringLiteral("attempts"),
+         QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},
             {"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},
             {"attempt":3,"difficulty":1,"budget_ms":10000,"points":9.5}]')")}};
     for (const auto& [column, value] : instead)
@@ -277,7 +300,8 @@ QString InsertGame(const std::map<QString, QString>& instead = {}) {
         names << column;
         values << value;
     }
-    return QStringLiteral("INSERT INTO games (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO games (%1) VALUES (%2)")
+        .arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
 
 // Each class its own login: it reads and sends the games of its class only, whatever role its session
@@ -287,10 +311,12 @@ TEST_F(ClassServer, AClassLoginReadsAndWritesItsClassOnlyWhateverRoleItSets) {
     QString why;
     ASSERT_TRUE(admin.Open(&why));
     ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room3"), QStringLiteral("3班"), &why)) << qPrintable(why);
-    ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("Room \"4\""), QStringLiteral("4班"), &why)) << qPrintable(why);
+    ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("Room \"4\""), QStringLiteral("4班"), &why))
+        << qPrintable(why);
     ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("league"), std::nullopt, &why)) << qPrintable(why);
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
-                                              "'stray') THEN CREATE ROLE stray LOGIN IN ROLE aviluma_pc; END IF; END $$")));
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                       "'stray') THEN CREATE ROLE stray LOGIN IN ROLE aviluma_pc; END IF; END $$")));
     Queue(1);
     m_settings.className = QStringLiteral("4班");
     Queue(1, 1);
@@ -302,21 +328,24 @@ TEST_F(ClassServer, AClassLoginReadsAndWritesItsClassOnlyWhateverRoleItSets) {
     CClassConnection room4(s_server->Connection(QStringLiteral("Room \"4\""), m_database));
     CClassConnection stray(s_server->Connection(QStringLiteral("stray"), m_database));
     CClassConnection league(s_server->Connection(QStringLiteral("league"), m_database));
-    ASSERT_TRUE(room3.Open(&why) && room4.Open(&why) && stray.Open(&why) && league.Open(&why)) << qPrintable(why);
+    ASSERT_TRUE(room3.Open(&why) && room4.Open(&why) && stray.Open(&why) && league.Open(&why))
+        << qPrintable(why);
     EXPECT_EQ(room4.Send(*third, &why), CClassConnection::Upload::Failed);
     EXPECT_EQ(why, QStringLiteral("这个用户只能上传自己班级的成绩：请检查班级名称。"));
     EXPECT_EQ(room3.Send(*third, &why), CClassConnection::Upload::Sent) << qPrintable(why);
     EXPECT_EQ(room4.Send(*fourth, &why), CClassConnection::Upload::Sent) << qPrintable(why);
-    for (const auto& [connection, className, games] : {std::tuple{&room3, QStringLiteral("3班"), 1},
-                                                       std::tuple{&room3, QStringLiteral("4班"), 0},
-                                                       std::tuple{&room4, QStringLiteral("4班"), 1}}) {
+    for (const auto& [connection, className, games] :
+         {std::tuple{&room3, QStringLiteral("3班"), 1}, std::tuple{&room3, QStringLiteral("4班"), 0},
+          std::tuple{&room4, QStringLiteral("4班"), 1}}) {
         const std::optional<BoardData> board = ReadBoard(*connection, className, BoardPeriod::All, &why);
         ASSERT_TRUE(board) << qPrintable(why);
         EXPECT_EQ(board->recent.size(), games) << qPrintable(className);
     }
     const auto count = [](CClassConnection& connection) {
         QSqlQuery query(connection.Database());
-        return query.exec(QStringLiteral("SELECT count(*) FROM games")) && query.next() ? query.value(0).toInt() : -1;
+        return query.exec(QStringLiteral("SELECT count(*) FROM games")) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
     };
     // The role the session sets changes nothing: the login is what the server goes by.
     QSqlQuery query(room4.Database());
@@ -331,9 +360,12 @@ TEST_F(ClassServer, AClassLoginReadsAndWritesItsClassOnlyWhateverRoleItSets) {
     EXPECT_EQ(count(stray), 0);
     EXPECT_EQ(stray.Send(*third, &why), CClassConnection::Upload::Failed);
     EXPECT_FALSE(stray.Check(&why, QStringLiteral("3班")));
-    EXPECT_EQ(why, QStringLiteral("这个登录用户还没有班级，不能上传成绩：请教练运行 aviluma-class login 为它指定班级。"));
+    EXPECT_EQ(why,
+              QStringLiteral(
+                  "这个登录用户还没有班级，不能上传成绩：请教练运行 aviluma-class login 为它指定班级。"));
     EXPECT_FALSE(room3.Check(&why, QStringLiteral("4班")));
-    EXPECT_EQ(why, QStringLiteral("这个登录用户只能上传班级“3班”的成绩，本机的班级是“4班”：请检查班级名称。"));
+    EXPECT_EQ(why,
+              QStringLiteral("这个登录用户只能上传班级“3班”的成绩，本机的班级是“4班”：请检查班级名称。"));
     EXPECT_TRUE(room3.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
     EXPECT_EQ(count(league), 2);
     // A coach who upgrades hears of the logins that now see nothing.
@@ -354,18 +386,23 @@ TEST_F(ClassServer, ARowNoGameCanProduceIsRefusedWithTheServersReason) {
         R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},
         {"attempt":3,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":4,"difficulty":1,"budget_ms":10000,"points":0.5}]')");
     const std::pair<std::map<QString, QString>, const char*> absurd[] = {
-        {{{QStringLiteral("received"), QStringLiteral("now() + interval '10 years'")}}, "permission denied for table games"},
+        {{{QStringLiteral("received"), QStringLiteral("now() + interval '10 years'")}},
+         "permission denied for table games"},
         {{{QStringLiteral("total"), QStringLiteral("-500")}}, "a total of -500 points"},
-        {{{QStringLiteral("started"), QStringLiteral("'2099-01-01'")}, {QStringLiteral("ended"), QStringLiteral("'2099-01-01 00:01'")}},
+        {{{QStringLiteral("started"), QStringLiteral("'2099-01-01'")},
+          {QStringLiteral("ended"), QStringLiteral("'2099-01-01 00:01'")}},
          "ahead of the server's clock"},
         {{{QStringLiteral("game_end"), QStringLiteral("'pwned'")}}, "not \"pwned\""},
         {{{QStringLiteral("play"), QStringLiteral("'pwned'")}}, "neither practice nor competition"},
         {{{QStringLiteral("result"), QStringLiteral("'pwned'")}}, "only a finished level game has a result"},
-        {{{QStringLiteral("started"), QStringLiteral("now()")}, {QStringLiteral("ended"), QStringLiteral("now() - interval '1 hour'")}},
+        {{{QStringLiteral("started"), QStringLiteral("now()")},
+          {QStringLiteral("ended"), QStringLiteral("now() - interval '1 hour'")}},
          "a game ends after it starts"},
-        {{{QStringLiteral("name"), QStringLiteral("repeat('x', 10000000)")}}, "a name has at most 49 characters"},
+        {{{QStringLiteral("name"), QStringLiteral("repeat('x', 10000000)")}},
+         "a name has at most 49 characters"},
         {{{QStringLiteral("total"), QStringLiteral("99")},
-          {QStringLiteral("attempts"), QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":99.99}]')")},
+          {QStringLiteral("attempts"),
+           QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":99.99}]')")},
           {QStringLiteral("result"), QStringLiteral("'failed'")}},
          "scores 0 to 10 points, not 99.99"},
         {{{QStringLiteral("attempts"), attempts4}}, "has no room for 4 attempts"},
@@ -377,7 +414,8 @@ TEST_F(ClassServer, ARowNoGameCanProduceIsRefusedWithTheServersReason) {
             << reason << ": " << qPrintable(query.lastError().databaseText());
     }
     EXPECT_EQ(Count(), QStringLiteral("0"));
-    ASSERT_TRUE(query.exec(InsertGame({{QStringLiteral("name"), QStringLiteral("'Ann' || chr(8238) || 'evil'")}})))
+    ASSERT_TRUE(
+        query.exec(InsertGame({{QStringLiteral("name"), QStringLiteral("'Ann' || chr(8238) || 'evil'")}})))
         << qPrintable(query.lastError().databaseText());
     EXPECT_EQ(Count(QStringLiteral("name || '|' || (received <= now())")), QStringLiteral("Annevil|true"));
 }
@@ -398,9 +436,10 @@ TEST_F(ClassServer, EveryGameArrivesOnceThroughKilledAndRestartedServers) {
     ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 60s)) << OutboxFiles().size() << " left";
     EXPECT_EQ(Count(QStringLiteral("count(*) || '|' || count(DISTINCT id)")), QStringLiteral("50|50"));
     // Sent one at a time, oldest first: received in the order played.
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) FROM (SELECT started < lag(started) OVER (ORDER BY "
-                                            "received, started) AS back FROM games) s WHERE back"),
-                             m_database)
+    EXPECT_EQ(s_server
+                  ->Psql(QStringLiteral("SELECT count(*) FROM (SELECT started < lag(started) OVER (ORDER BY "
+                                        "received, started) AS back FROM games) s WHERE back"),
+                         m_database)
                   .value_or(QStringLiteral("?")),
               QStringLiteral("0"));
 }
@@ -420,7 +459,8 @@ TEST_F(ClassServer, GamesWaitForAServerThatIsDownAndTwoSendersAddNoneTwice) {
         EXPECT_EQ(OutboxFiles().size(), 20);
         ASSERT_TRUE(s_server->Restart());
         ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 60s));
-        EXPECT_TRUE(WaitUntil([&] { return first.Status().lastError.isEmpty() || second.Status().lastError.isEmpty(); }, 5s));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return first.Status().lastError.isEmpty() || second.Status().lastError.isEmpty(); }, 5s));
     }
     EXPECT_EQ(Count(QStringLiteral("count(*) || '|' || count(DISTINCT id)")), QStringLiteral("20|20"));
 }
@@ -451,9 +491,7 @@ TEST_F(ClassServer, AStoppedServerHoldsUpNoPartOfALevelGame) {
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     sinceTick.start();
     probe.start(5);
     bool passed = false;
@@ -461,10 +499,11 @@ TEST_F(ClassServer, AStoppedServerHoldsUpNoPartOfALevelGame) {
     player.When<CDlgMap>([](CDlgMap& map) { map.m_btnLevels[0]->click(); });
     player.When<CDlgRun>([&](CDlgRun& run) { run.m_btnStart->click(); });
     // Waited for from the event loop, so the probe sees the game's own stretches only.
-    player.Then([&] { return !main.m_dlgMap.m_dlgRun.Playing(); }, [&] {
-        passed = main.m_dlgMap.m_dlgRun.m_stcRecord[2]->Text() == kLevelPassedText;
-        main.m_dlgMap.m_dlgRun.m_btnClose->click();
-    });
+    player.Then([&] { return !main.m_dlgMap.m_dlgRun.Playing(); },
+                [&] {
+                    passed = main.m_dlgMap.m_dlgRun.m_stcRecord[2]->Text() == kLevelPassedText;
+                    main.m_dlgMap.m_dlgRun.m_btnClose->click();
+                });
     player.When<CDlgMap>([](CDlgMap& map) { map.m_btnClose->click(); });
     main.m_btnLevel->click();
     probe.stop();
@@ -475,11 +514,14 @@ TEST_F(ClassServer, AStoppedServerHoldsUpNoPartOfALevelGame) {
     EXPECT_TRUE(CUiThread::WaitFor([&] { return classLine() == QStringLiteral("班级：1 局等待上传"); }, 5s))
         << qPrintable(classLine());
     // The sender's call to the silent server is cut off: the line tells why on hover.
-    EXPECT_TRUE(CUiThread::WaitFor([&] { return !main.m_stcClass->toolTip().isEmpty(); }, 10s)) << qPrintable(classLine());
+    EXPECT_TRUE(CUiThread::WaitFor([&] { return !main.m_stcClass->toolTip().isEmpty(); }, 10s))
+        << qPrintable(classLine());
     // Readable there: dark letters on the hover's pale ground.
-    QToolTip::showText(main.m_stcClass->mapToGlobal(QPoint(4, 4)), main.m_stcClass->toolTip(), main.m_stcClass);
+    QToolTip::showText(main.m_stcClass->mapToGlobal(QPoint(4, 4)), main.m_stcClass->toolTip(),
+                       main.m_stcClass);
     const QWidgetList tops = QApplication::topLevelWidgets();
-    const auto tip = std::find_if(tops.begin(), tops.end(), [](QWidget* w) { return w->inherits("QTipLabel") && w->isVisible(); });
+    const auto tip = std::find_if(tops.begin(), tops.end(),
+                                  [](QWidget* w) { return w->inherits("QTipLabel") && w->isVisible(); });
     ASSERT_NE(tip, tops.end());
     const QImage hover = (*tip)->grab().toImage();
     int dark = 0;
@@ -508,7 +550,8 @@ TEST_F(ClassServer, TestingAConnectionNeverHoldsTheClassWindow) {
     CClassConnection admin(Admin());
     ASSERT_TRUE(admin.Open(&why)) << qPrintable(why);
     ASSERT_TRUE(admin.Database().transaction());
-    ASSERT_TRUE(QSqlQuery(admin.Database()).exec(QStringLiteral("LOCK TABLE schema_version IN ACCESS EXCLUSIVE MODE")));
+    ASSERT_TRUE(QSqlQuery(admin.Database())
+                    .exec(QStringLiteral("LOCK TABLE schema_version IN ACCESS EXCLUSIVE MODE")));
     CClassChecks checks(1s);
     auto dialog = std::make_unique<CDlgClass>(checks);
     dialog->m_btnTest->click();
@@ -533,7 +576,8 @@ TEST_F(ClassServer, ACorrectedClassSendsWhatWaitedAndAnIdlePcHoldsNoConnection) 
     QString why;
     {
         CClassConnection admin(Admin());
-        ASSERT_TRUE(admin.Open(&why) && admin.AddClassLogin(QStringLiteral("room;4"), QStringLiteral("4班"), &why))
+        ASSERT_TRUE(admin.Open(&why) &&
+                    admin.AddClassLogin(QStringLiteral("room;4"), QStringLiteral("4班"), &why))
             << qPrintable(why);
     }
     ClassSettings settings{s_server->Connection(QStringLiteral("room;4"), m_database), QStringLiteral("3班"),
@@ -547,10 +591,12 @@ TEST_F(ClassServer, ACorrectedClassSendsWhatWaitedAndAnIdlePcHoldsNoConnection) 
         lastError = status.lastError;
     };
     const auto told = [&](const QString& part) {
-        return WaitUntil([&] {
-            std::lock_guard lock(mutex);
-            return lastError.contains(part);
-        }, 20s);
+        return WaitUntil(
+            [&] {
+                std::lock_guard lock(mutex);
+                return lastError.contains(part);
+            },
+            20s);
     };
     {
         CClassSender sender(settings, onStatus, 20ms);
@@ -564,32 +610,41 @@ TEST_F(ClassServer, ACorrectedClassSendsWhatWaitedAndAnIdlePcHoldsNoConnection) 
     EXPECT_EQ(Count(), QStringLiteral("0"));
     ASSERT_TRUE(s_server->Psql(QStringLiteral("ALTER ROLE \"room;4\" CONNECTION LIMIT -1"), m_database));
     ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 30s));
-    EXPECT_EQ(Count(QStringLiteral("count(*) FILTER (WHERE class = '4班') || '/' || count(*)")), QStringLiteral("3/3"));
-    EXPECT_TRUE(WaitUntil([&] {
-        return s_server->Psql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = 'room;4'")) ==
-               QStringLiteral("0");
-    }, 10s));
+    EXPECT_EQ(Count(QStringLiteral("count(*) FILTER (WHERE class = '4班') || '/' || count(*)")),
+              QStringLiteral("3/3"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return s_server->Psql(
+                       QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = 'room;4'")) ==
+                   QStringLiteral("0");
+        },
+        10s));
 }
 
 // What a coach reads for the usual mistakes; nothing is sent and the outbox keeps the game.
 TEST_F(ClassServer, WrongSettingsAreToldPlainlyAndTheGameWaits) {
     Queue(1);
-    const std::optional<OutboxGame> queued = ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
+    const std::optional<OutboxGame> queued =
+        ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + OutboxFiles()[0]);
     ASSERT_TRUE(queued);
     QString why;
-    CClassConnection noDatabase(s_server->Connection(QStringLiteral("room1"), QStringLiteral("no_such_class")));
+    CClassConnection noDatabase(
+        s_server->Connection(QStringLiteral("room1"), QStringLiteral("no_such_class")));
     EXPECT_FALSE(noDatabase.Open(&why));
     EXPECT_EQ(why, QStringLiteral("服务器上没有这个数据库。"));
     CClassConnection noUser(s_server->Connection(QStringLiteral("nobody_here"), m_database));
     EXPECT_FALSE(noUser.Open(&why));
     EXPECT_EQ(why, QStringLiteral("服务器上没有这个用户。"));
 
-    CClassConnection notOurs(s_server->Connection(QStringLiteral("aviluma_admin"), QStringLiteral("postgres")));
+    CClassConnection notOurs(
+        s_server->Connection(QStringLiteral("aviluma_admin"), QStringLiteral("postgres")));
     ASSERT_TRUE(notOurs.Open(&why));
     EXPECT_EQ(notOurs.Send(*queued, &why), CClassConnection::Upload::Failed);
     EXPECT_EQ(why, QStringLiteral("这个数据库还没有为 Aviluma 设置：请教练运行 aviluma-class init。"));
 
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 1), m_database));
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 1),
+        m_database));
     CClassConnection newer(m_settings.connection);
     ASSERT_TRUE(newer.Open(&why));
     EXPECT_EQ(newer.Send(*queued, &why), CClassConnection::Upload::Failed);
@@ -630,12 +685,16 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     // keeps its server's time zone, far from this PC's: today is still this PC's today.
     CUiThread::Attach();
     const auto detach = qScopeGuard([] { CUiThread::Detach(); });
-    CBoardFeed feed(Coach() + QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"), m_settings.className, 0ms, 1s);
+    CBoardFeed feed(Coach() + QStringLiteral(" options='-c TimeZone=Pacific/Kiritimati'"),
+                    m_settings.className, 0ms, 1s);
     // Waits for the refresh after the ones seen so far, on this thread as the window does.
-    const auto refreshed = [&feed](int after) { return CUiThread::WaitFor([&] { return feed.Refreshes() > after; }, 10s); };
+    const auto refreshed = [&feed](int after) {
+        return CUiThread::WaitFor([&] { return feed.Refreshes() > after; }, 10s);
+    };
     feed.Start();
     ASSERT_TRUE(refreshed(0));
-    ASSERT_EQ(feed.Data().levelBests.size(), 1u) << qPrintable(feed.LastError()); // today: one player, her best
+    ASSERT_EQ(feed.Data().levelBests.size(), 1u)
+        << qPrintable(feed.LastError()); // today: one player, her best
     EXPECT_EQ(feed.Data().levelBests[0].player, QStringLiteral("Ann"));
     EXPECT_EQ(feed.Data().levelBests[0].total, 60);
     EXPECT_EQ(feed.Data().seatsSeen, (QStringList{QStringLiteral("A01"), QStringLiteral("B02")}));
@@ -647,10 +706,11 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     // A burst of the class's games is one refresh or two, not one for each game; other classes'
     // games are none of this board's business.
     const auto notify = [&](const QString& className, int times) {
-        ASSERT_TRUE(s_server->Psql(QStringLiteral("SELECT count(pg_notify('aviluma_games', '%1')) FROM generate_series(1, %2)")
-                                       .arg(className)
-                                       .arg(times),
-                                   m_database));
+        ASSERT_TRUE(s_server->Psql(
+            QStringLiteral("SELECT count(pg_notify('aviluma_games', '%1')) FROM generate_series(1, %2)")
+                .arg(className)
+                .arg(times),
+            m_database));
     };
     int changes = feed.Refreshes();
     notify(QStringLiteral("3班"), 600);
@@ -676,14 +736,19 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     std::printf("a new game on the board after %lld ms\n", static_cast<long long>(shown.elapsed()));
 
     // As a PC's login, through the row-level security of its class.
-    const QString plan = s_server->Psql(QStringLiteral("SET ROLE room1; SET enable_seqscan = off; EXPLAIN SELECT * FROM games WHERE "
-                                                       "class = '3班' AND mode = 'wild' AND level = 0 ORDER BY total DESC LIMIT 10"),
-                                        m_database)
-                             .value_or(QString());
+    const QString plan =
+        s_server
+            ->Psql(
+                QStringLiteral("SET ROLE room1; SET enable_seqscan = off; EXPLAIN SELECT * FROM games WHERE "
+                               "class = '3班' AND mode = 'wild' AND level = 0 ORDER BY total DESC LIMIT 10"),
+                m_database)
+            .value_or(QString());
     // With sequential scans priced out, a plan still scanning the table has no index to use.
-    EXPECT_TRUE(plan.contains(QLatin1String("Index")) && !plan.contains(QLatin1String("Seq Scan"))) << qPrintable(plan);
+    EXPECT_TRUE(plan.contains(QLatin1String("Index")) && !plan.contains(QLatin1String("Seq Scan")))
+        << qPrintable(plan);
     const QByteArray csv = BoardCsv(feed.Data());
-    EXPECT_TRUE(csv.startsWith(SheetBytes(QStringLiteral("榜单,关卡,玩家,总分,座位,开始时间,方式,结束方式"))));
+    EXPECT_TRUE(
+        csv.startsWith(SheetBytes(QStringLiteral("榜单,关卡,玩家,总分,座位,开始时间,方式,结束方式"))));
     EXPECT_TRUE(csv.contains(SheetBytes(QStringLiteral("狂野模式比赛前十,,C03,33,C03,")).chopped(2)));
 
     // A server that stops answering holds up the feed's thread for the limit, never the window's;
@@ -698,7 +763,8 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     resume.dismiss();
     s_server->Pause(false);
     feed.Refresh();
-    EXPECT_TRUE(CUiThread::WaitFor([&] { return feed.LastError().isEmpty(); }, 20s)) << qPrintable(feed.LastError());
+    EXPECT_TRUE(CUiThread::WaitFor([&] { return feed.LastError().isEmpty(); }, 20s))
+        << qPrintable(feed.LastError());
     EXPECT_EQ(feed.Data().wildCompetition.size(), 1u);
     // The whole period's games, read on the feed's thread too.
     std::optional<QByteArray> exported;
@@ -706,8 +772,8 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     ASSERT_TRUE(CUiThread::WaitFor([&] { return exported.has_value(); }, 10s));
     EXPECT_EQ(exported->count('\n'), 6);
     // A class named with a slash exports beside the others, not into a folder of its name.
-    EXPECT_EQ(BoardSheetPath(QStringLiteral("/home/coach"), QStringLiteral("班级成绩榜"), QStringLiteral("初二/3班"),
-                             QDateTime(QDate(2026, 12, 9), QTime(8, 5))),
+    EXPECT_EQ(BoardSheetPath(QStringLiteral("/home/coach"), QStringLiteral("班级成绩榜"),
+                             QStringLiteral("初二/3班"), QDateTime(QDate(2026, 12, 9), QTime(8, 5))),
               QStringLiteral("/home/coach/班级成绩榜-初二-3班-2026-12-09-08-05-00.csv"));
 
     // All the games of a period, one line each, in the order played.
@@ -717,7 +783,8 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
     ASSERT_TRUE(today) << qPrintable(why);
     const QList<QByteArray> lines = today->split('\n');
     ASSERT_EQ(lines.size(), 5); // the header, three games, and the end of the last line
-    EXPECT_TRUE(lines[0].startsWith(SheetBytes(QStringLiteral("编号,座位,玩家,姓名,模式,关卡,方式,开始时间")).chopped(2)));
+    EXPECT_TRUE(lines[0].startsWith(
+        SheetBytes(QStringLiteral("编号,座位,玩家,姓名,模式,关卡,方式,开始时间")).chopped(2)));
     EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",A01,Ann,,闯关,10,,")).chopped(2)));
     EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",B02,Ann,,闯关,10,,")).chopped(2)));
     EXPECT_TRUE(today->contains(SheetBytes(QStringLiteral(",完成,通过,60,20.1 20.1 20.1,")).chopped(2)));
@@ -728,7 +795,8 @@ TEST_F(ClassServer, TheBoardFollowsNewGamesLiveAndCountsOnePlayerAcrossPcs) {
 // finished games, practice apart from competition, within the period on both sides; a game that lost
 // its drone or was closed shows among the recent games only, marked so.
 TEST_F(ClassServer, TheBoardCountsWhatTheGameCounts) {
-    const QDateTime now = std::max(QDateTime::currentDateTime().addSecs(-120), QDate::currentDate().startOfDay());
+    const QDateTime now =
+        std::max(QDateTime::currentDateTime().addSecs(-120), QDate::currentDate().startOfDay());
     const auto queue = [&](GameRecord game, const std::function<void(GameRecord&)>& change = {}) {
         game.started = now;
         game.ended = now.addSecs(30);
@@ -745,9 +813,9 @@ TEST_F(ClassServer, TheBoardCountsWhatTheGameCounts) {
         };
     };
     queue(Game(0, 27), ending(GameEnd::LinkLost, std::nullopt)); // level 1, two attempts scored
-    queue(Game(9, 600), ending(GameEnd::Finished, false));        // level 10 failed at its third
-    queue(Game(2, 85));                                            // level 3 passed
-    queue(Game(2, 80));                                            // and not as well
+    queue(Game(9, 600), ending(GameEnd::Finished, false));       // level 10 failed at its third
+    queue(Game(2, 85));                                          // level 3 passed
+    queue(Game(2, 80));                                          // and not as well
     queue(Game(0, 33, GameMode::Wild));
     queue(Game(0, 40, GameMode::Wild));
     queue(Game(0, 50, GameMode::Wild), [](GameRecord& game) { game.playType = PlayType::Practice; });
@@ -757,11 +825,12 @@ TEST_F(ClassServer, TheBoardCountsWhatTheGameCounts) {
         ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 20s));
     }
     // A game a day ahead (a PC clock the server once took): tomorrow's, not today's.
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("SET session_replication_role = replica; ") +
-                                   InsertGame({{QStringLiteral("started"), QStringLiteral("now() + interval '1 day'")},
-                                               {QStringLiteral("ended"), QStringLiteral("now() + interval '1 day'")},
-                                               {QStringLiteral("level"), QStringLiteral("1")}}),
-                               m_database));
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("SET session_replication_role = replica; ") +
+            InsertGame({{QStringLiteral("started"), QStringLiteral("now() + interval '1 day'")},
+                        {QStringLiteral("ended"), QStringLiteral("now() + interval '1 day'")},
+                        {QStringLiteral("level"), QStringLiteral("1")}}),
+        m_database));
     EXPECT_EQ(Count(), QStringLiteral("9"));
     CClassConnection coach(Coach());
     QString why;
@@ -781,17 +850,20 @@ TEST_F(ClassServer, TheBoardCountsWhatTheGameCounts) {
     QStringList recent = totals(board->recent).split(QLatin1Char(' '));
     recent.sort();
     EXPECT_EQ(recent.join(QLatin1Char(' ')),
-              QStringLiteral("0:33:finished 0:40:finished 0:50:finished 0:600:closed 10:400:finished 1:18:link-lost "
-                             "3:80:finished 3:85:finished"));
+              QStringLiteral(
+                  "0:33:finished 0:40:finished 0:50:finished 0:600:closed 10:400:finished 1:18:link-lost "
+                  "3:80:finished 3:85:finished"));
     EXPECT_TRUE(BoardCsv(*board).contains(SheetBytes(QStringLiteral(",18,A07,")).chopped(2)));
     EXPECT_TRUE(BoardCsv(*board).contains(SheetBytes(QStringLiteral(",,链路中断")).chopped(2)));
     // The same board from the games as they arrived, as a live board reads them between its whole
     // reads: all of them at once, then again (a game merged twice changes nothing).
     BoardData changes;
     QDateTime since;
-    ASSERT_TRUE(ReadBoardChanges(coach, m_settings.className, BoardPeriod::Today, changes, since, &why)) << qPrintable(why);
+    ASSERT_TRUE(ReadBoardChanges(coach, m_settings.className, BoardPeriod::Today, changes, since, &why))
+        << qPrintable(why);
     ASSERT_TRUE(ReadBoardChanges(coach, m_settings.className, BoardPeriod::Today, changes, since, &why));
-    EXPECT_TRUE(changes == *board) << qPrintable(totals(changes.levelBests) + QStringLiteral(" / ") + totals(changes.recent));
+    EXPECT_TRUE(changes == *board) << qPrintable(totals(changes.levelBests) + QStringLiteral(" / ") +
+                                                 totals(changes.recent));
 }
 
 // The outbox is the player's own (0700, whatever the umask); a file in it goes as this PC's game (its
@@ -830,17 +902,22 @@ TEST_F(ClassServer, EveryQueuedGameGoesAsThisPcsAndAForgedOneIsSetAside) {
     std::mutex mutex;
     ClassStatus last;
     {
-        CClassSender sender(m_settings, [&](const ClassStatus& status) {
-            std::lock_guard lock(mutex);
-            last = status;
-        }, 20ms);
+        CClassSender sender(
+            m_settings,
+            [&](const ClassStatus& status) {
+                std::lock_guard lock(mutex);
+                last = status;
+            },
+            20ms);
         ASSERT_TRUE(WaitUntil([] { return OutboxFiles().isEmpty(); }, 20s));
     }
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT string_agg(class || '|' || seat || '|' || player, ' ' ORDER BY "
-                                            "player DESC) FROM games"),
-                             m_database)
-                  .value_or(QString()),
-              QStringLiteral("3班|A07|Anne 3班|A07|"));
+    EXPECT_EQ(
+        s_server
+            ->Psql(QStringLiteral("SELECT string_agg(class || '|' || seat || '|' || player, ' ' ORDER BY "
+                                  "player DESC) FROM games"),
+                   m_database)
+            .value_or(QString()),
+        QStringLiteral("3班|A07|Anne 3班|A07|"));
     ASSERT_EQ(stat(QFile::encodeName(OutboxFolder()).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     const int setAside = geteuid() == 0 ? 2 : 1;
@@ -867,30 +944,37 @@ TEST_F(ClassServer, AFirstReleaseDatabaseUpgradesStepByStep) {
     const QString attempts = QStringLiteral(R"('[{"attempt":1,"difficulty":1,"budget_ms":10000,"points":9},
         {"attempt":2,"difficulty":1,"budget_ms":10000,"points":9},{"attempt":3,"difficulty":1,"budget_ms":10000,"points":9.5}]')");
     ASSERT_TRUE(s_server->Psql(
-        QStringLiteral("INSERT INTO games (id, class, mode, level, started, ended, game_end, result, total, attempts, "
-                       "received) VALUES "
-                       "('11111111-1111-4111-8111-111111111111', '3班', 'level', 1, now(), now(), 'finished', 'passed', 27, %1, now()), "
-                       "('22222222-2222-4222-8222-222222222222', '3班', 'level', 1, now(), now(), 'finished', 'passed', 27, %1, "
-                       "now() + interval '10 years'); "
-                       "INSERT INTO removed_games (game, reason) SELECT to_jsonb(g), 'wrong seat' FROM games g "
-                       "WHERE id = '11111111-1111-4111-8111-111111111111'; "
-                       "DELETE FROM games WHERE id = '11111111-1111-4111-8111-111111111111'")
+        QStringLiteral(
+            "INSERT INTO games (id, class, mode, level, started, ended, game_end, result, total, attempts, "
+            "received) VALUES "
+            "('11111111-1111-4111-8111-111111111111', '3班', 'level', 1, now(), now(), 'finished', 'passed', "
+            "27, %1, now()), "
+            "('22222222-2222-4222-8222-222222222222', '3班', 'level', 1, now(), now(), 'finished', 'passed', "
+            "27, %1, "
+            "now() + interval '10 years'); "
+            "INSERT INTO removed_games (game, reason) SELECT to_jsonb(g), 'wrong seat' FROM games g "
+            "WHERE id = '11111111-1111-4111-8111-111111111111'; "
+            "DELETE FROM games WHERE id = '11111111-1111-4111-8111-111111111111'")
             .arg(attempts),
         old));
     CClassConnection admin(Admin(old));
     ASSERT_TRUE(admin.Open(&why));
     ASSERT_TRUE(admin.Init(QStringLiteral("coach"), &why)) << qPrintable(why);
     ASSERT_TRUE(admin.AddClassLogin(QStringLiteral("room1"), QStringLiteral("3班"), &why)) << qPrintable(why);
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT string_agg(version || ':' || compatible, ' ' ORDER BY version) "
-                                            "FROM schema_version"), old),
-              QStringLiteral("1:1 2:2 3:3 4:3"));
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) || '|' || bool_and(received <= now()) FROM games"), old),
+    EXPECT_EQ(
+        s_server->Psql(QStringLiteral("SELECT string_agg(version || ':' || compatible, ' ' ORDER BY version) "
+                                      "FROM schema_version"),
+                       old),
+        QStringLiteral("1:1 2:2 3:3 4:3"));
+    EXPECT_EQ(s_server->Psql(
+                  QStringLiteral("SELECT count(*) || '|' || bool_and(received <= now()) FROM games"), old),
               QStringLiteral("1|true"));
     // The removed game, sent again by its PC: skipped.
     CClassConnection pc(s_server->Connection(QStringLiteral("room1"), old));
     ASSERT_TRUE(pc.Open(&why) && pc.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
     QSqlQuery query(pc.Database());
-    ASSERT_TRUE(query.exec(InsertGame({{QStringLiteral("id"), QStringLiteral("'11111111-1111-4111-8111-111111111111'")}})))
+    ASSERT_TRUE(query.exec(
+        InsertGame({{QStringLiteral("id"), QStringLiteral("'11111111-1111-4111-8111-111111111111'")}})))
         << qPrintable(query.lastError().databaseText());
     EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT count(*) FROM games"), old), QStringLiteral("1"));
 
@@ -901,21 +985,27 @@ TEST_F(ClassServer, AFirstReleaseDatabaseUpgradesStepByStep) {
     CClassConnection later(s_server->Connection(QStringLiteral("room1"), old));
     ASSERT_TRUE(later.Open(&why));
     EXPECT_TRUE(later.Check(&why, QStringLiteral("3班"))) << qPrintable(why);
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 2), old));
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("INSERT INTO schema_version VALUES (%1, %1)").arg(kClassSchemaVersion + 2), old));
     CClassConnection newer(s_server->Connection(QStringLiteral("room1"), old));
     ASSERT_TRUE(newer.Open(&why));
     EXPECT_FALSE(newer.Check(&why));
-    EXPECT_EQ(why, QStringLiteral("服务器的版本（%1）比本程序新：请更新 Aviluma。").arg(kClassSchemaVersion + 2));
+    EXPECT_EQ(why,
+              QStringLiteral("服务器的版本（%1）比本程序新：请更新 Aviluma。").arg(kClassSchemaVersion + 2));
 
     // A step in its own transaction, each statement on its own: the second step fails on a function
     // in the way of one of its later statements, says so, and the first step stays made.
     const QString blocked = NewDatabase();
-    ASSERT_TRUE(s_server->Psql(QStringLiteral("CREATE FUNCTION aviluma_skip_removed() RETURNS int LANGUAGE sql AS 'SELECT 1'"), blocked));
+    ASSERT_TRUE(s_server->Psql(
+        QStringLiteral("CREATE FUNCTION aviluma_skip_removed() RETURNS int LANGUAGE sql AS 'SELECT 1'"),
+        blocked));
     CClassConnection again(Admin(blocked));
     ASSERT_TRUE(again.Open(&why));
     EXPECT_FALSE(again.Init(QString(), &why));
-    EXPECT_TRUE(why.contains(QLatin1String("function \"aviluma_skip_removed\" already exists"))) << qPrintable(why);
-    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT max(version) FROM schema_version"), blocked), QStringLiteral("1"));
+    EXPECT_TRUE(why.contains(QLatin1String("function \"aviluma_skip_removed\" already exists")))
+        << qPrintable(why);
+    EXPECT_EQ(s_server->Psql(QStringLiteral("SELECT max(version) FROM schema_version"), blocked),
+              QStringLiteral("1"));
 }
 
 // The README's set-up through the program itself: the coach's everyday login cannot make the schema
@@ -926,7 +1016,8 @@ TEST_F(ClassServer, TheReadmeSetUpWorksThroughTheProgram) {
     const auto run = [](const QStringList& arguments, QString* output) {
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(AVILUMA_CLASS_PROGRAM), arguments + QStringList{QStringLiteral("--lang"), QStringLiteral("en")});
+        tool.start(QStringLiteral(AVILUMA_CLASS_PROGRAM),
+                   arguments + QStringList{QStringLiteral("--lang"), QStringLiteral("en")});
         tool.waitForFinished(60000);
         *output = QString::fromUtf8(tool.readAll());
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -939,32 +1030,56 @@ TEST_F(ClassServer, TheReadmeSetUpWorksThroughTheProgram) {
     EXPECT_TRUE(output.contains(QLatin1String("permission denied for schema public")) &&
                 output.contains(QLatin1String("sudo -u postgres aviluma-class init")))
         << qPrintable(output);
-    EXPECT_EQ(run({QStringLiteral("init"), admin, QStringLiteral("--coach"), QStringLiteral("coach")}, &output), 0)
+    EXPECT_EQ(
+        run({QStringLiteral("init"), admin, QStringLiteral("--coach"), QStringLiteral("coach")}, &output), 0)
         << qPrintable(output);
     EXPECT_EQ(run({QStringLiteral("login"), admin, QStringLiteral("--login"), QStringLiteral("room5"),
                    QStringLiteral("--class"), QStringLiteral("5班")},
                   &output),
               0)
         << qPrintable(output);
-    EXPECT_TRUE(output.contains(QLatin1String("sudo -u postgres psql -c '\\password room5'"))) << qPrintable(output);
-    EXPECT_EQ(run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
+    EXPECT_TRUE(output.contains(QLatin1String("sudo -u postgres psql -c '\\password room5'")))
         << qPrintable(output);
-    EXPECT_EQ(run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("6班")}, &output), 1);
-    EXPECT_EQ(run({QStringLiteral("export"), coach, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
+    EXPECT_EQ(
+        run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
+        << qPrintable(output);
+    EXPECT_EQ(
+        run({QStringLiteral("check"), room5, QStringLiteral("--class"), QStringLiteral("6班")}, &output), 1);
+    EXPECT_EQ(
+        run({QStringLiteral("export"), coach, QStringLiteral("--class"), QStringLiteral("5班")}, &output), 0)
         << qPrintable(output);
 }
 
-// Games queued in one millisecond go in the order they were played.
-TEST(ClassOutbox, GamesQueuedInOneMillisecondKeepTheirOrder) {
+// Games queued in one millisecond go in the order they were played, whatever name was planted among
+// them; a game that cannot be queued (a full disk) is told, not lost in a log.
+TEST(ClassOutbox, GamesQueuedInOneMillisecondKeepTheirOrderAndAFailureIsTold) {
     CProgramFolder folder;
     SetLocalTimeSource([] { return QDateTime(QDate(2026, 12, 9), QTime(10, 0)); });
     const auto realClock = qScopeGuard([] { SetLocalTimeSource({}); });
+    const ClassSettings settings{QStringLiteral("host=x"), QStringLiteral("3班"), {}};
+    OutboxFiles();                                                         // makes the folder
+    const QString planted = QStringLiteral("9223372036854775807-x.jsonl"); // leaves no later number
+    QFile(OutboxFolder() + QLatin1Char('/') + planted).open(QIODevice::WriteOnly);
     QStringList queued, read;
     for (int n = 0; n < 20; ++n)
-        queued << ReadOutboxGame(WriteOutboxGame(Game(n), {QStringLiteral("host=x"), QStringLiteral("3班"), {}}, std::nullopt))->id;
+        queued << ReadOutboxGame(WriteOutboxGame(Game(n), settings, std::nullopt))->id;
     for (const QString& name : OutboxFiles())
-        read << ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + name)->id;
+        if (name != planted)
+            read << ReadOutboxGame(OutboxFolder() + QLatin1Char('/') + name)->id;
     EXPECT_EQ(read, queued);
+
+    CSmallDisk disk(OutboxFolder(), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    QStringList told;
+    SetSaveFailureListener(
+        [&](const QString& path, int error, bool) { told << path + QString::number(error); });
+    const auto quiet = qScopeGuard([] { SetSaveFailureListener({}); });
+    disk.Fill();
+    EXPECT_TRUE(WriteOutboxGame(Game(21), settings, std::nullopt).isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(OutboxFolder()) && told[0].endsWith(QString::number(ENOSPC)))
+        << qPrintable(told[0]);
 }
 
 // A server that stays away is tried again after one second, then twice as long each time, never
@@ -977,15 +1092,18 @@ TEST(ClassSenderRetries, BackOffToAMinute) {
     closed.close(); // nothing listens there now: every connection is refused at once
     std::mutex mutex;
     std::vector<std::chrono::milliseconds> waits;
-    CClassSender sender({QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port), QStringLiteral("3班"), {}},
-                        {}, CClassSender::kFirstRetry, CClassSender::kCallLimit, [&](std::chrono::milliseconds wait) {
-                            std::lock_guard lock(mutex);
-                            waits.push_back(wait);
-                        });
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard lock(mutex);
-        return waits.size() >= 9;
-    }, 30s));
+    CClassSender sender(
+        {QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port), QStringLiteral("3班"), {}}, {},
+        CClassSender::kFirstRetry, CClassSender::kCallLimit, [&](std::chrono::milliseconds wait) {
+            std::lock_guard lock(mutex);
+            waits.push_back(wait);
+        });
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return waits.size() >= 9;
+        },
+        30s));
     sender.Stop();
     std::lock_guard lock(mutex);
     waits.resize(9);
