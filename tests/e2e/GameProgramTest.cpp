@@ -163,6 +163,43 @@ TEST(GameProgram, ASecondAccountOnTheSameDataFolderIsToldAndDoesNotStart) {
     ASSERT_TRUE(first.waitForFinished(10000));
 }
 
+// Pipes and links another account planted in a shared data folder neither hang nor flood the start:
+// each is set aside, and the start says which.
+TEST(GameProgram, PlantedPipesAndLinksAreSetAsideAndTold) {
+    QTemporaryDir shared;
+    const QString data = shared.filePath(QStringLiteral("Data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(chmod(QFile::encodeName(data).constData(), 0777), 0);
+    for (const char* pipe : {"players.cfg", "language.cfg"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(data + QLatin1Char('/') + QLatin1String(pipe)).constData(), 0666),
+                  0);
+    for (const char* link : {"system.cfg", "class.cfg"})
+        ASSERT_EQ(symlink("/dev/zero",
+                          QFile::encodeName(data + QLatin1Char('/') + QLatin1String(link)).constData()),
+                  0);
+    QProcess game;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), shared.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared.path());
+    game.setProcessEnvironment(environment);
+    game.setProcessChannelMode(QProcess::MergedChannels);
+    game.start(QStringLiteral(AVILUMA_GAME_PROGRAM), {QStringLiteral("--data-dir"), shared.path()});
+    ASSERT_TRUE(game.waitForStarted());
+    QByteArray said;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            game.waitForReadyRead(100);
+            said += game.readAll();
+            return said.contains("set aside:") && said.contains("players.cfg") &&
+                   said.contains("language.cfg") && said.contains("system.cfg") && said.contains("class.cfg");
+        },
+        10s))
+        << said.constData();
+    ASSERT_TRUE(SignalStarted(game, SIGTERM)); // its message waits for a player
+    ASSERT_TRUE(game.waitForFinished(10000));
+}
+
 // A password given with --class-server is refused, and goes nowhere: neither into class.cfg nor any
 // other file of the data folder.
 TEST(GameProgram, AClassServerWithAPasswordIsRefusedAndNothingIsSaved) {
@@ -170,15 +207,17 @@ TEST(GameProgram, AClassServerWithAPasswordIsRefusedAndNothingIsSaved) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); // it would start
     environment.insert(QStringLiteral("HOME"), data.path());
-    for (const QString& connection : {QStringLiteral("host=10.0.0.2 dbname=league user=room1 password=Xyzzy42"),
-                                      QStringLiteral("postgresql://room1:Xyzzy42@10.0.0.2/league"),
-                                      QStringLiteral("postgresql://room1@10.0.0.2/league?password=Xyzzy42")}) {
+    for (const QString& connection :
+         {QStringLiteral("host=10.0.0.2 dbname=league user=room1 password=Xyzzy42"),
+          QStringLiteral("postgresql://room1:Xyzzy42@10.0.0.2/league"),
+          QStringLiteral("postgresql://room1@10.0.0.2/league?password=Xyzzy42")}) {
         QProcess game;
         game.setProcessEnvironment(environment);
         game.setProcessChannelMode(QProcess::MergedChannels);
         game.start(QStringLiteral(AVILUMA_GAME_PROGRAM),
                    {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--class-server"), connection,
-                    QStringLiteral("--class"), QStringLiteral("3班"), QStringLiteral("--lang"), QStringLiteral("en")});
+                    QStringLiteral("--class"), QStringLiteral("3班"), QStringLiteral("--lang"),
+                    QStringLiteral("en")});
         ASSERT_TRUE(game.waitForFinished(10000));
         EXPECT_EQ(game.exitCode(), 2) << qPrintable(connection);
         EXPECT_TRUE(game.readAll().contains("~/.pgpass")) << qPrintable(connection);
